@@ -1,0 +1,33 @@
+/* Arithmetic helpers and the document's views. */
+#ifndef CONTORNEUM_GEOMETRY_SUITES_H
+#define CONTORNEUM_GEOMETRY_SUITES_H
+
+#include "contorneum/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* "AI Real Math Suite" 1: nothing is used yet. */
+typedef struct RealMathSuite {
+  int32_t version;
+} RealMathSuite;
+
+/* "AI Document View Suite" 5. View 0 is the current view; views 1 to count
+ * are every open view of the current document. */
+typedef struct DocumentViewSuite {
+  int32_t version;
+  ErrorCode (*CountDocumentViews)(int32_t* count);
+  ErrorCode (*GetNthDocumentView)(int32_t index, DocumentViewRef* view);
+  /* The document-space rectangle that the view shows. */
+  ErrorCode (*GetDocumentViewBounds)(DocumentViewRef view, RealRect* bounds);
+  ErrorCode (*GetDocumentViewZoom)(DocumentViewRef view, float* zoom);
+  ErrorCode (*ArtworkPointToViewPoint)(DocumentViewRef view, const RealPoint* artwork, ViewPoint* point);
+  ErrorCode (*ViewPointToArtworkPoint)(DocumentViewRef view, const ViewPoint* point, RealPoint* artwork);
+} DocumentViewSuite;
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
