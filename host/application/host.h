@@ -1,0 +1,298 @@
+// The host application: everything the plug-in reaches through its suites, and
+// the messages the host sends it.
+//
+// Usage (a test that links the plug-in's static library):
+//
+//   contorneum::host::Host host;                       // becomes Host::Current()
+//   ASSERT_TRUE(host.AttachInProcess(PluginMain, CONTORNEUM_PLUGIN_MODULE_PATH).ok());
+//   ASSERT_EQ(host.Startup(), kNoError);
+//   const MenuItem* item = host.registrations().FindMenuItem("Contorneum Tools Menu Item");
+//   EXPECT_EQ(item->text, "Show Contorneum Tools Settings");
+//   host.MakeSuiteMissing(kUndoSuiteName);              // fault injection
+//   EXPECT_EQ(host.ChooseMenuItem(item->ref()), kSuiteNotFoundError);
+//   host.RestoreSuite(kUndoSuiteName);
+//   EXPECT_EQ(host.ChooseMenuItem(item->ref()), FourCharCode("!sel"));   // no palette yet
+//   EXPECT_EQ(host.recordedDialogs().dialogs().back().line,
+//             "Contorneum Error: You must select a path first. (!sel)");
+//   ASSERT_EQ(host.Shutdown(), kNoError);
+//   EXPECT_EQ(host.memory().LiveBlockCount("globals"), 0u);
+//
+// A Host that loads the module file instead calls LoadModule(path). Exactly one
+// Host exists at a time; a second construction throws std::logic_error. Dialogs
+// go to a RecordingPresenter unless SetDialogPresenter names another; no
+// browser is available unless RecordUrls or UseBrowserCommand says so.
+#ifndef CONTORNEUM_HOST_APPLICATION_HOST_H
+#define CONTORNEUM_HOST_APPLICATION_HOST_H
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "application/action_parameters.h"
+#include "application/host_options.h"
+#include "application/memory_registry.h"
+#include "application/module_loader.h"
+#include "application/plugin_resources.h"
+#include "application/preference_store.h"
+#include "application/registrations.h"
+#include "application/status.h"
+#include "contorneum/message.h"
+#include "document/document.h"
+#include "document/undo_history.h"
+#include "suites/suite_registry.h"
+#include "toolkit/recording_presenter.h"
+
+namespace contorneum::host {
+
+// The plug-in's option flags when it is attached: bit 2 set (the plug-in clears
+// it at start-up) and one more, so that the clearing is visible.
+inline constexpr int32_t kInitialPluginOptions = 0x6;
+
+// The host's own menu group that the plug-in places its group next to.
+inline constexpr const char* kHostToolPalettesGroup = "Tool Palettes";
+
+// What the plug-in registered, in registration order. Records stay at stable
+// addresses; the references handed to the plug-in point at them.
+struct Registrations {
+  std::vector<std::unique_ptr<MenuGroup>> menuGroups;  // the host's own groups first
+  std::vector<std::unique_ptr<MenuItem>> menuItems;
+  std::vector<std::unique_ptr<Notifier>> notifiers;
+  std::vector<std::unique_ptr<Tool>> tools;
+  std::vector<std::unique_ptr<Annotator>> annotators;
+  std::vector<std::unique_ptr<RegisteredAction>> actions;
+  std::vector<RecordedActionEvent> recordedEvents;
+
+  // By name, or null.
+  MenuGroup* FindMenuGroup(std::string_view name) const;
+  MenuItem* FindMenuItem(std::string_view name) const;
+  Notifier* FindNotifier(std::string_view name) const;
+  Tool* FindTool(std::string_view name) const;
+  Annotator* FindAnnotator(std::string_view name) const;
+  RegisteredAction* FindAction(std::string_view name) const;
+  // By reference, or null when the reference is not one of ours.
+  MenuItem* Find(MenuItemRef item) const;
+  Tool* Find(ToolRef tool) const;
+  Annotator* Find(AnnotatorRef annotator) const;
+};
+
+class Host {
+ public:
+  explicit Host(HostOptions options = {});
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  ~Host();
+
+  // The host of this process, or null when none exists.
+  static Host* Current();
+
+  // --- Attaching the plug-in (once per Host) ---------------------------------
+  // Loads the module file: resources, property check, dlopen, entry point.
+  [[nodiscard]] Status LoadModule(const std::filesystem::path& path);
+  // Calls entry directly (the plug-in's static library is linked in) and
+  // reads the resources from the module file resourcesModule.
+  [[nodiscard]] Status AttachInProcess(PluginMainProc entry, const std::filesystem::path& resourcesModule);
+  // The same with resources already in hand.
+  void AttachInProcess(PluginMainProc entry, PluginResources resources);
+  bool attached() const { return plugin_ != nullptr; }
+  // The reference the plug-in receives in every message; null before attaching.
+  PluginRef plugin() const;
+  const PluginResources* resources() const;
+
+  // --- Messages ---------------------------------------------------------------
+  // Each returns the plug-in's result; kBadParameterError when nothing is attached.
+  ErrorCode Startup();                         // "SP Interface" / "Startup"
+  ErrorCode Shutdown();                        // "SP Interface" / "Shutdown"
+  ErrorCode About();                           // "SP Interface" / "About"
+  ErrorCode Unload();                          // "SP Access" / "Unload"
+  ErrorCode Reload();                          // "SP Access" / "Reload", with the saved globals
+  ErrorCode ChooseMenuItem(MenuItemRef item);  // "AI Menu" / "AI Go"
+  ErrorCode UpdateMenuItem(MenuItemRef item);  // "AI Menu" / "AI Update"
+  // "AI Notifier" / "AI Notify" to every notifier of type, in registration
+  // order; the first nonzero result, after all have been sent.
+  ErrorCode Notify(const char* type, void* notifyData = nullptr);
+  // Plays a registered action: its own callback when it has one, else
+  // "Action Manager" / "Do Action" with values as the parameter block.
+  // kNotFoundError for an action that was never registered.
+  ErrorCode DoAction(const char* actionName, ParamValueRef values, intptr_t subject = 0,
+                     int32_t showDialog = 0);
+  // The same with a host-owned copy of values, disposed of afterwards.
+  ErrorCode DoAction(const char* actionName, const ParamValues& values, intptr_t subject = 0,
+                     int32_t showDialog = 0);
+  // "AI Tool" / selector for tool.
+  ErrorCode SendToolMessage(ToolRef tool, const char* selector, RealPoint cursor, uint32_t modifiers = 0);
+  // "AI Annotation" / selector for annotator.
+  ErrorCode SendAnnotationMessage(AnnotatorRef annotator, const char* selector, DocumentViewRef view,
+                                  void* drawContext = nullptr, ViewRect invalidRect = {});
+  // Any message: message must start with a HostMessage, whose head the host
+  // fills (check word, plug-in, saved globals, basic suite). The outermost
+  // message is one undo transaction.
+  ErrorCode Send(const char* caller, const char* selector, void* message);
+  // The slot the plug-in writes at unload and shut-down.
+  void* savedGlobals() const { return savedGlobals_; }
+  // Nonzero while a message is being handled.
+  int32_t messageDepth() const { return messageDepth_; }
+
+  // --- State behind the suites ---------------------------------------------------
+  const HostOptions& options() const { return options_; }
+  int32_t language() const { return options_.language; }
+  void SetLanguage(int32_t language) { options_.language = language; }
+  const BasicSuite* basicSuite() const;
+  SuiteRegistry& suites() { return suites_; }
+  MemoryRegistry& memory() { return memory_; }
+  PreferenceStore& preferences() { return preferences_; }
+  ActionParameters& actionParameters() { return actionParameters_; }
+  Registrations& registrations() { return registrations_; }
+  const Registrations& registrations() const { return registrations_; }
+
+  int32_t pluginOptions() const { return pluginOptions_; }
+  void SetPluginOptions(int32_t options) { pluginOptions_ = options; }
+  // Resource accesses and application contexts currently held by the plug-in.
+  int32_t accessCount() const { return accessCount_; }
+  void AddAccess(int32_t delta) { accessCount_ += delta; }
+  int32_t contextDepth() const { return contextDepth_; }
+  void AddContext(int32_t delta) { contextDepth_ += delta; }
+
+  // The current document and its undo history (one transaction per message).
+  Document& document() { return document_; }
+  UndoHistory& undoHistory() { return undoHistory_; }
+
+  // Views of the current document: views()[0] is the current view. A view
+  // shows the artboard at zoom 1 unless its bounds or zoom are set.
+  const std::vector<std::unique_ptr<DocumentView>>& views() const { return views_; }
+  DocumentView* Find(DocumentViewRef view) const;
+  RealRect ViewBounds(const DocumentView& view) const;
+  DocumentView& AddView();
+
+  // Preferences file: read at construction when options name a folder
+  // (warnings() tells what was wrong with it), written by SavePreferences and
+  // after Shutdown() only when options say persistPreferences.
+  const std::vector<std::string>& preferenceWarnings() const { return preferenceWarnings_; }
+  [[nodiscard]] Status SavePreferences();
+
+  // Icons of the plug-in's resources, created on first request; null when the
+  // resources have no "icons/<id>.svg".
+  Icon* IconFromResources(int32_t iconId);
+
+  // Toolkit: where modal dialogs are shown.
+  void SetDialogPresenter(DialogPresenter* presenter);  // null: the recording presenter
+  DialogPresenter& dialogPresenter() { return *presenter_; }
+  RecordingPresenter& recordedDialogs() { return recordingPresenter_; }
+
+  // Beeps.
+  int32_t beepCount() const { return beepCount_; }
+  void SetBeepSink(std::function<void()> sink) { beepSink_ = std::move(sink); }
+  void Beep();
+
+  // Progress and cancel.
+  ProgressState& progress() { return progress_; }
+  void SetProgressObserver(std::function<void(const ProgressState&)> observer) {
+    progressObserver_ = std::move(observer);
+  }
+  void NotifyProgress();
+  void RequestCancel(bool cancel = true) { cancelRequested_ = cancel; }
+  // Asked on every Cancelled() poll after the flag (the command line's Ctrl-C).
+  void SetCancelCallback(std::function<bool()> callback) { cancelCallback_ = std::move(callback); }
+  bool Cancelled();
+  int32_t cancelPollCount() const { return cancelPollCount_; }
+
+  // Recording of actions.
+  bool recording() const { return recording_; }
+  void SetRecording(bool recording) { recording_ = recording; }
+
+  // Undo: each outermost message is one transaction of undoHistory(); every
+  // one is also kept here with the texts the plug-in set, whether or not the
+  // document changed (the history records only changes). The last
+  // kKeptTransactions are kept.
+  static constexpr size_t kKeptTransactions = 256;
+  const std::deque<UndoTransaction>& transactions() const { return transactions_; }
+  // Sets the undo and redo texts of the running message's transaction.
+  [[nodiscard]] ErrorCode SetUndoTexts(std::string_view undoText, std::string_view redoText);
+
+  // Web pages.
+  bool IsBrowserAvailable() const;
+  [[nodiscard]] ErrorCode OpenUrl(const std::string& url);
+  void SetNoBrowser();
+  // A browser is available; addresses are only recorded (tests).
+  void RecordUrls();
+  // A browser is available and started as command (see LaunchBrowser).
+  void UseBrowserCommand(std::string command);
+  const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+
+  // --- Fault injection -----------------------------------------------------------
+  // AcquireSuite of name fails with kSuiteNotFoundError until restored.
+  void MakeSuiteMissing(std::string_view name) { suites_.MakeMissing(name); }
+  void RestoreSuite(std::string_view name) { suites_.Restore(name); }
+  // The nth allocation from now (blocks and handles) fails with
+  // kOutOfMemoryError; with everyFromThen, every later one too.
+  void FailAllocation(int64_t nth, bool everyFromThen = false) { memory_.FailAllocation(nth, everyFromThen); }
+  void ClearAllocationFault() { memory_.ClearAllocationFault(); }
+  // Puts of this key (under any prefix) are refused with kBadParameterError.
+  void RefusePreferencePut(std::string key) { refusedPreferenceKeys_.insert(std::move(key)); }
+  void ClearPreferenceRefusals() { refusedPreferenceKeys_.clear(); }
+  bool PreferencePutRefused(std::string_view key) const;
+  // AddMenuGroup succeeds but gives back a null group.
+  void SetMenuGroupsRefused(bool refused) { menuGroupsRefused_ = refused; }
+  bool menuGroupsRefused() const { return menuGroupsRefused_; }
+
+ private:
+  struct AttachedPlugin;
+
+  void Attach(PluginMainProc entry, PluginResources resources, std::optional<LoadedModule> module);
+  ErrorCode SendInterface(const char* caller, const char* selector);
+  [[nodiscard]] ErrorCode BeginTransaction(const char* caller, const char* selector);
+  void EndTransaction();
+  void LoadPreferences();
+
+  HostOptions options_;
+  SuiteRegistry suites_;
+  MemoryRegistry memory_;
+  PreferenceStore preferences_;
+  std::vector<std::string> preferenceWarnings_;
+  ActionParameters actionParameters_;
+  Registrations registrations_;
+  std::unique_ptr<AttachedPlugin> plugin_;
+  void* savedGlobals_ = nullptr;
+  int32_t messageDepth_ = 0;
+  int32_t pluginOptions_ = kInitialPluginOptions;
+  int32_t accessCount_ = 0;
+  int32_t contextDepth_ = 0;
+
+  Document document_;
+  UndoHistory undoHistory_{document_};
+  std::vector<std::unique_ptr<DocumentView>> views_;
+  std::map<int32_t, std::unique_ptr<Icon>> icons_;
+
+  RecordingPresenter recordingPresenter_;
+  DialogPresenter* presenter_ = &recordingPresenter_;
+
+  int32_t beepCount_ = 0;
+  std::function<void()> beepSink_;
+  ProgressState progress_;
+  std::function<void(const ProgressState&)> progressObserver_;
+  bool cancelRequested_ = false;
+  std::function<bool()> cancelCallback_;
+  int32_t cancelPollCount_ = 0;
+  bool recording_ = false;
+
+  std::deque<UndoTransaction> transactions_;
+
+  enum class BrowserMode { kNone, kRecord, kCommand };
+  BrowserMode browserMode_ = BrowserMode::kNone;
+  std::string browserCommand_;
+  std::vector<std::string> openedUrls_;
+
+  std::set<std::string, std::less<>> refusedPreferenceKeys_;
+  bool menuGroupsRefused_ = false;
+};
+
+}  // namespace contorneum::host
+
+#endif

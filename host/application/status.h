@@ -1,0 +1,54 @@
+// Results of host-side operations that can fail for reasons a person must read:
+// a file that is not a module, a malformed resource, a missing entry point.
+// Suites report ErrorCodes to the plug-in; these carry a sentence instead.
+#ifndef CONTORNEUM_HOST_APPLICATION_STATUS_H
+#define CONTORNEUM_HOST_APPLICATION_STATUS_H
+
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace contorneum::host {
+
+// Success, or a failure with a message meant for the user.
+class [[nodiscard]] Status {
+ public:
+  Status() = default;
+  static Status Failure(std::string message) {
+    Status status;
+    status.message_ = std::move(message);
+    status.failed_ = true;
+    return status;
+  }
+
+  bool ok() const { return !failed_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+  bool failed_ = false;
+};
+
+// A value, or the failure that prevented it.
+template <typename T>
+class [[nodiscard]] StatusOr {
+ public:
+  StatusOr(T value) : value_(std::move(value)) {}
+  StatusOr(Status failure) : failure_(std::move(failure)) {}
+
+  bool ok() const { return value_.has_value(); }
+  const std::string& message() const { return failure_.message(); }
+  Status status() const { return ok() ? Status() : failure_; }
+  T& value() { return *value_; }
+  const T& value() const { return *value_; }
+  T* operator->() { return &*value_; }
+  const T* operator->() const { return &*value_; }
+
+ private:
+  std::optional<T> value_;
+  Status failure_;
+};
+
+}  // namespace contorneum::host
+
+#endif

@@ -1,0 +1,68 @@
+#include <algorithm>
+
+#include "cli/command.h"
+
+namespace contorneum::host {
+
+bool ParsedArguments::HasFlag(std::string_view name) const {
+  return std::find(flags.begin(), flags.end(), name) != flags.end();
+}
+
+const std::string* ParsedArguments::Value(std::string_view name) const {
+  const auto found = values.find(name);
+  return found == values.end() ? nullptr : &found->second;
+}
+
+StatusOr<ParsedArguments> ParseArguments(std::span<const std::string> arguments,
+                                         std::span<const OptionSpec> specs) {
+  ParsedArguments parsed;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || !argument.starts_with("--")) {
+      parsed.positional.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const size_t equals = argument.find('=');
+    const std::string_view name =
+        std::string_view(argument).substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const auto spec =
+        std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) { return s.name == name; });
+    if (spec == specs.end()) return Status::Failure("unknown option --" + std::string(name));
+    if (!spec->takesValue) {
+      if (equals != std::string::npos)
+        return Status::Failure("option --" + std::string(name) + " takes no value");
+      parsed.flags.emplace_back(name);
+      continue;
+    }
+    if (equals != std::string::npos) {
+      parsed.values.insert_or_assign(std::string(name), argument.substr(equals + 1));
+    } else if (i + 1 < arguments.size()) {
+      parsed.values.insert_or_assign(std::string(name), arguments[++i]);
+    } else {
+      return Status::Failure("option --" + std::string(name) + " needs a value");
+    }
+  }
+  return parsed;
+}
+
+std::span<const Command> Commands() {
+  // Later commands join here, one line each.
+  static const Command kCommands[] = {
+      AboutCommand(),
+  };
+  return kCommands;
+}
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& command : Commands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace contorneum::host

@@ -1,0 +1,100 @@
+// contorneum <command> [options]: the command line over the plug-in.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "cli/exit_codes.h"
+
+namespace contorneum::host {
+namespace {
+
+constexpr OptionSpec kCommonOptions[] = {{"plugin", true}, {"help", false}};
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: contorneum [--plugin PATH] <command> [options]\n"
+         "       contorneum --help | --version\n"
+         "\n"
+         "Turns raster images into vector paths.\n"
+         "\n"
+         "Commands:\n";
+  for (const Command& command : Commands()) {
+    out << "  " << command.name << std::string(command.name.size() < 16 ? 16 - command.name.size() : 1, ' ')
+        << command.summary << '\n';
+  }
+  out << "\n"
+         "Options:\n"
+         "  --plugin PATH   the plug-in module (default: beside the executable)\n"
+         "  --help          show this help\n"
+         "  --version       show the version\n"
+         "\n"
+         "Run 'contorneum <command> --help' for the options of a command.\n"
+         "Exit codes: 0 success, 1 failure, 2 usage error, 130 interrupted.\n";
+}
+
+int UsageError(const std::string& message, const std::string& helpHint) {
+  std::cerr << "contorneum: " << message << "\nRun '" << helpHint << "' for usage.\n";
+  return kExitUsage;
+}
+
+int Main(std::vector<std::string> arguments) {
+  std::optional<std::filesystem::path> pluginPath;
+  size_t next = 0;
+  // Options before the command.
+  while (next < arguments.size() && arguments[next].starts_with("--")) {
+    const std::string& argument = arguments[next];
+    if (argument == "--help") {
+      PrintUsage(std::cout);
+      return kExitSuccess;
+    }
+    if (argument == "--version") {
+      std::cout << "contorneum " CONTORNEUM_VERSION "\n";
+      return kExitSuccess;
+    }
+    if (argument == "--plugin" && next + 1 < arguments.size()) {
+      pluginPath = arguments[next + 1];
+      next += 2;
+    } else if (argument.starts_with("--plugin=")) {
+      pluginPath = argument.substr(9);
+      ++next;
+    } else if (argument == "--plugin") {
+      return UsageError("option --plugin needs a value", "contorneum --help");
+    } else {
+      return UsageError("unknown option " + argument, "contorneum --help");
+    }
+  }
+  if (next == arguments.size()) return UsageError("no command given", "contorneum --help");
+
+  const std::string& name = arguments[next];
+  const Command* command = FindCommand(name);
+  if (command == nullptr) return UsageError("unknown command \"" + name + "\"", "contorneum --help");
+
+  std::vector<OptionSpec> specs(std::begin(kCommonOptions), std::end(kCommonOptions));
+  specs.insert(specs.end(), command->options.begin(), command->options.end());
+  const std::vector<std::string> rest(arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1,
+                                      arguments.end());
+  StatusOr<ParsedArguments> parsed = ParseArguments(rest, specs);
+  const std::string commandHelp = "contorneum " + name + " --help";
+  if (!parsed.ok()) return UsageError(name + ": " + parsed.message(), commandHelp);
+  if (parsed->HasFlag("help")) {
+    std::cout << command->help;
+    return kExitSuccess;
+  }
+  if (const std::string* path = parsed->Value("plugin")) pluginPath = *path;
+
+  CommandContext context{std::move(parsed.value()), pluginPath, std::cout, std::cerr};
+  return command->run(context);
+}
+
+}  // namespace
+}  // namespace contorneum::host
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  try {
+    return contorneum::host::Main(std::move(arguments));
+  } catch (const std::exception& error) {
+    std::cerr << "contorneum: " << error.what() << '\n';
+    return contorneum::host::kExitFailure;
+  }
+}

@@ -1,0 +1,93 @@
+// "AI Real Math Suite" 1 (nothing used yet) and "AI Document View Suite" 5:
+// views of the current document. View space is whole pixels, v downwards,
+// with the view's top-left corner at (0, 0).
+#include <cmath>
+
+#include "suites/suite_call.h"
+#include "suites/suite_tables.h"
+
+namespace contorneum::host {
+namespace {
+
+extern "C" {
+
+static ErrorCode ViewCount(int32_t* count) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (count == nullptr) return kBadParameterError;
+    *count = static_cast<int32_t>(host.views().size());
+    return kNoError;
+  });
+}
+
+static ErrorCode ViewGetNth(int32_t index, DocumentViewRef* view) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (view == nullptr) return kBadParameterError;
+    *view = nullptr;
+    const auto& views = host.views();
+    // 0 is the current view, which is the first one.
+    if (views.empty() || index < 0 || static_cast<size_t>(index) > views.size()) return kBadParameterError;
+    *view = views[index == 0 ? 0 : index - 1]->ref();
+    return kNoError;
+  });
+}
+
+static ErrorCode ViewGetBounds(DocumentViewRef view, RealRect* bounds) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const DocumentView* found = host.Find(view);
+    if (found == nullptr || bounds == nullptr) return kBadParameterError;
+    *bounds = host.ViewBounds(*found);
+    return kNoError;
+  });
+}
+
+static ErrorCode ViewGetZoom(DocumentViewRef view, float* zoom) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const DocumentView* found = host.Find(view);
+    if (found == nullptr || zoom == nullptr) return kBadParameterError;
+    *zoom = found->zoom;
+    return kNoError;
+  });
+}
+
+static ErrorCode ViewArtworkToView(DocumentViewRef view, const RealPoint* artwork, ViewPoint* point) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const DocumentView* found = host.Find(view);
+    if (found == nullptr || artwork == nullptr || point == nullptr) return kBadParameterError;
+    const RealRect bounds = host.ViewBounds(*found);
+    const double h = std::floor((static_cast<double>(artwork->h) - bounds.left) * found->zoom);
+    const double v = std::floor((static_cast<double>(bounds.top) - artwork->v) * found->zoom);
+    if (!(std::fabs(h) < INT32_MAX) || !(std::fabs(v) < INT32_MAX)) return kBadParameterError;
+    *point = ViewPoint{static_cast<int32_t>(h), static_cast<int32_t>(v)};
+    return kNoError;
+  });
+}
+
+static ErrorCode ViewViewToArtwork(DocumentViewRef view, const ViewPoint* point, RealPoint* artwork) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const DocumentView* found = host.Find(view);
+    if (found == nullptr || artwork == nullptr || point == nullptr || found->zoom == 0)
+      return kBadParameterError;
+    const RealRect bounds = host.ViewBounds(*found);
+    *artwork = RealPoint{static_cast<float>(bounds.left + point->h / found->zoom),
+                         static_cast<float>(bounds.top - point->v / found->zoom)};
+    return kNoError;
+  });
+}
+
+}  // extern "C"
+
+constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion};
+constexpr DocumentViewSuite kDocumentViewSuite{
+    kDocumentViewSuiteVersion, ViewCount,        ViewGetNth, ViewGetBounds, ViewGetZoom,
+    ViewArtworkToView,         ViewViewToArtwork};
+
+}  // namespace
+
+const RealMathSuite* RealMathSuiteTable() {
+  return &kRealMathSuite;
+}
+const DocumentViewSuite* DocumentViewSuiteTable() {
+  return &kDocumentViewSuite;
+}
+
+}  // namespace contorneum::host

@@ -1,0 +1,102 @@
+// An open modal dialog of the toolkit model: the items of its description with
+// their current texts, pictures and notify procedures. DialogRef and ItemRef
+// handed to the plug-in point at these objects and are valid while it is open.
+#ifndef CONTORNEUM_HOST_TOOLKIT_DIALOG_H
+#define CONTORNEUM_HOST_TOOLKIT_DIALOG_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contorneum/toolkit_suites.h"
+#include "toolkit/dialog_description.h"
+
+namespace contorneum::host {
+
+class Dialog;
+
+class DialogItem {
+ public:
+  DialogItem(Dialog& dialog, const ItemDescription& description);
+
+  int32_t id() const { return id_; }
+  ItemKind kind() const { return kind_; }
+  bool isDefault() const { return isDefault_; }
+  const std::string& text() const { return text_; }
+  void SetText(std::string text) { text_ = std::move(text); }
+  int32_t pictureId() const { return pictureId_; }
+  void SetPictureId(int32_t pictureId) { pictureId_ = pictureId; }
+  ItemNotifyProc notifyProc() const { return notifyProc_; }
+  void SetNotifyProc(ItemNotifyProc proc) { notifyProc_ = proc; }
+  Dialog& dialog() const { return dialog_; }
+
+  // The user used the item: its notify procedure runs, or the default handling.
+  void Click();
+  // The toolkit's own handling: a button or picture button that the user used
+  // closes its modal dialog with its number.
+  void DefaultNotify(const char* notifierType);
+
+  ItemRef ref() { return reinterpret_cast<ItemRef>(this); }
+  static DialogItem* FromRef(ItemRef item) { return reinterpret_cast<DialogItem*>(item); }
+
+ private:
+  Dialog& dialog_;
+  int32_t id_;
+  ItemKind kind_;
+  bool isDefault_;
+  std::string text_;
+  int32_t pictureId_;
+  ItemNotifyProc notifyProc_ = nullptr;
+};
+
+// What an item's notify procedure receives.
+struct ToolkitNotifier {
+  std::string type;
+  ToolkitNotifierRef ref() { return reinterpret_cast<ToolkitNotifierRef>(this); }
+  static ToolkitNotifier* FromRef(ToolkitNotifierRef notifier) {
+    return reinterpret_cast<ToolkitNotifier*>(notifier);
+  }
+};
+
+class Dialog {
+ public:
+  Dialog(const DialogDescription& description, std::string name, void* userData);
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  int32_t id() const { return id_; }
+  const std::string& name() const { return name_; }
+  const std::string& title() const { return title_; }
+  void* userData() const { return userData_; }
+  const std::vector<std::unique_ptr<DialogItem>>& items() const { return items_; }
+  DialogItem* Item(int32_t itemId) const;
+  // The item marked default, or null.
+  DialogItem* DefaultItem() const;
+
+  bool isOpen() const { return open_; }
+  int32_t result() const { return result_; }
+  bool cancelled() const { return cancelled_; }
+  void EndModal(int32_t result, bool cancelled);
+
+  // Clicks item itemId if it exists and the dialog is still open; false otherwise.
+  bool Click(int32_t itemId);
+  // Clicks the default item, the way Return would.
+  bool PressDefault();
+
+  DialogRef ref() { return reinterpret_cast<DialogRef>(this); }
+  static Dialog* FromRef(DialogRef dialog) { return reinterpret_cast<Dialog*>(dialog); }
+
+ private:
+  int32_t id_;
+  std::string name_;
+  std::string title_;
+  void* userData_;
+  std::vector<std::unique_ptr<DialogItem>> items_;
+  bool open_ = true;
+  int32_t result_ = -1;
+  bool cancelled_ = false;
+};
+
+}  // namespace contorneum::host
+
+#endif

@@ -1,0 +1,48 @@
+// Dialogs as the plug-in's dialog resources describe them ("dialogs.<language>.json":
+// dialog id -> name, title, size and numbered items).
+#ifndef CONTORNEUM_HOST_TOOLKIT_DIALOG_DESCRIPTION_H
+#define CONTORNEUM_HOST_TOOLKIT_DIALOG_DESCRIPTION_H
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "application/status.h"
+
+namespace contorneum::host {
+
+enum class ItemKind { kButton, kText, kPictureButton, kPicture, kFrame };
+
+// The resource word for a kind ("picture-button").
+std::string_view ItemKindName(ItemKind kind);
+
+struct ItemDescription {
+  int32_t id = 0;
+  ItemKind kind = ItemKind::kText;
+  std::string text;
+  bool isDefault = false;
+  int32_t pictureId = 0;
+  std::array<int32_t, 4> bounds{};  // left, top, right, bottom in dialog units
+};
+
+struct DialogDescription {
+  int32_t id = 0;
+  std::string name;
+  std::string title;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<ItemDescription> items;  // in resource order
+};
+
+using DialogDescriptions = std::map<int32_t, DialogDescription>;
+
+// Parses one dialog resource file. Refuses malformed JSON, unknown item kinds,
+// duplicate item numbers and fields of the wrong type, naming the dialog.
+[[nodiscard]] StatusOr<DialogDescriptions> ParseDialogDescriptions(std::string_view json);
+
+}  // namespace contorneum::host
+
+#endif
