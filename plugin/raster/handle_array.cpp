@@ -57,14 +57,19 @@ bool SearchOrdered(size_t count, Key key, KeyAt keyAt, int64_t* index) {
 
 }  // namespace
 
-ErrorCode NewZeroedHandle(size_t size, MemHandle* handle) {
+namespace {
+
+// A new handle of size bytes written by fill; the handle is disposed of when
+// any step fails.
+template <typename Fill>
+[[nodiscard]] ErrorCode NewFilledHandle(size_t size, Fill fill, MemHandle* handle) {
   MemHandle created = 0;
   if (ErrorCode error = suites::Memory()->NewHandle(size, &created)) return error;
   if (size > 0) {
     HandleLock lock;
     ErrorCode error = lock.Lock(created);
     if (error == kNoError) {
-      std::memset(lock.Bytes(), 0, size);
+      fill(lock.Bytes());
       error = lock.Unlock();
     }
     if (error != kNoError) {
@@ -76,23 +81,14 @@ ErrorCode NewZeroedHandle(size_t size, MemHandle* handle) {
   return kNoError;
 }
 
+}  // namespace
+
+ErrorCode NewZeroedHandle(size_t size, MemHandle* handle) {
+  return NewFilledHandle(size, [size](unsigned char* bytes) { std::memset(bytes, 0, size); }, handle);
+}
+
 ErrorCode NewHandleFromData(const void* data, size_t size, MemHandle* handle) {
-  MemHandle created = 0;
-  if (ErrorCode error = suites::Memory()->NewHandle(size, &created)) return error;
-  if (size > 0) {
-    HandleLock lock;
-    ErrorCode error = lock.Lock(created);
-    if (error == kNoError) {
-      std::memcpy(lock.Bytes(), data, size);
-      error = lock.Unlock();
-    }
-    if (error != kNoError) {
-      (void)suites::Memory()->DisposeHandle(created);
-      return error;
-    }
-  }
-  *handle = created;
-  return kNoError;
+  return NewFilledHandle(size, [data, size](unsigned char* bytes) { std::memcpy(bytes, data, size); }, handle);
 }
 
 ErrorCode AppendBytes(MemHandle handle, const void* data, size_t count) {
