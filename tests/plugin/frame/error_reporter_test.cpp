@@ -28,6 +28,7 @@ TEST_F(ErrorReporterTest, ShowsTheTableMessageAndTheCodeText) {
       {kTooManySegmentsError, "Contorneum cannot complete because a path has too many anchor points.", "SEGM"},
       {kColorListError, "Error in Color List.", "!COL"},
       {kVectorizeError, "Error during vectorization.", "!VEC"},
+      {FourCharCode("!NCL"), "Contorneum cannot find two distinct colors in this image.", "!NCL"},
       {kRasterBitsError, kUnknown, "RBIT"},  // not in the table: the fallback
       {-50, kUnknown, "-50"},
       {65535, kUnknown, "65535"},
