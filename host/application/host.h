@@ -44,6 +44,7 @@
 #include "application/preference_store.h"
 #include "application/registrations.h"
 #include "application/status.h"
+#include "contorneum/colour_types.h"
 #include "contorneum/message.h"
 #include "document/document.h"
 #include "document/undo_history.h"
@@ -81,6 +82,14 @@ struct Registrations {
   MenuItem* Find(MenuItemRef item) const;
   Tool* Find(ToolRef tool) const;
   Annotator* Find(AnnotatorRef annotator) const;
+};
+
+// A named colour of the document (a swatch). The CustomColorRef handed to the
+// plug-in points at the record, which stays at its address while the host lives.
+struct Swatch {
+  std::string name;
+  HostColor definition{};
+  CustomColorRef ref() { return reinterpret_cast<CustomColorRef>(this); }
 };
 
 class Host {
@@ -203,6 +212,31 @@ class Host {
   bool Cancelled();
   int32_t cancelPollCount() const { return cancelPollCount_; }
 
+  // Swatches of the current document, in the order they were added.
+  CustomColorRef AddSwatch(std::string name, const HostColor& definition) {
+    swatches_.push_back(std::make_unique<Swatch>(Swatch{std::move(name), definition}));
+    return swatches_.back()->ref();
+  }
+  // Null when ref is not one of ours.
+  const Swatch* FindSwatch(CustomColorRef ref) const {
+    for (const auto& swatch : swatches_) {
+      if (swatch->ref() == ref) return swatch.get();
+    }
+    return nullptr;
+  }
+
+  // The colour picker stands in for the user: it answers the colour set here,
+  // or cancels when there is none (the default, and the command line's).
+  void SetColorPickerAnswer(std::optional<PixelColor> answer) { colorPickerAnswer_ = answer; }
+  const std::optional<PixelColor>& colorPickerAnswer() const { return colorPickerAnswer_; }
+  // The colour the picker was last opened on, and how often it was opened.
+  void RecordColorPickerOpened(const PixelColor& initial) {
+    colorPickerInitial_ = initial;
+    ++colorPickerOpenCount_;
+  }
+  const std::optional<PixelColor>& colorPickerInitial() const { return colorPickerInitial_; }
+  int32_t colorPickerOpenCount() const { return colorPickerOpenCount_; }
+
   // Recording of actions.
   bool recording() const { return recording_; }
   void SetRecording(bool recording) { recording_ = recording; }
@@ -281,6 +315,11 @@ class Host {
   std::function<bool()> cancelCallback_;
   int32_t cancelPollCount_ = 0;
   bool recording_ = false;
+
+  std::vector<std::unique_ptr<Swatch>> swatches_;
+  std::optional<PixelColor> colorPickerAnswer_;
+  std::optional<PixelColor> colorPickerInitial_;
+  int32_t colorPickerOpenCount_ = 0;
 
   std::deque<UndoTransaction> transactions_;
 

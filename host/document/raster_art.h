@@ -4,7 +4,10 @@
 // Pixel space has x to the right and rows growing downwards. Rows are stored
 // top to bottom, back to back, BytesPerRow() apart; a row holds Width() pixels
 // of BitsPerPixel() bits, 1-bit rows packed most significant bit first, and is
-// padded with zero bits to a whole byte. Channels of a pixel are interleaved in
+// padded with zero bits to a whole byte. A 1-bit grey bit is ink: 1 is black
+// and 0 white (as in PBM, and as the plug-in's 1-bit grey images whose palette
+// entry 0 is white and entry 1 black), whatever the inverted flag says; the
+// readers convert formats whose 1 is white. Channels of a pixel are interleaved in
 // the order grey; red, green, blue; or cyan, magenta, yellow, black; then alpha
 // when there is one.
 #ifndef CONTORNEUM_HOST_DOCUMENT_RASTER_ART_H

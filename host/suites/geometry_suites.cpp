@@ -1,15 +1,43 @@
-// "AI Real Math Suite" 1 (nothing used yet) and "AI Document View Suite" 5:
-// views of the current document. View space is whole pixels, v downwards,
+// "AI Real Math Suite" 1 (matrix inverse and point transform, through the
+// document model's ArtMatrix so that both compute alike) and "AI Document View
+// Suite" 5: views of the current document. View space is whole pixels, v downwards,
 // with the view's top-left corner at (0, 0).
 #include <cmath>
 
+#include "document/art_matrix.h"
 #include "suites/suite_call.h"
 #include "suites/suite_tables.h"
 
 namespace contorneum::host {
 namespace {
 
+ArtMatrix ToArtMatrix(const RealMatrix& m) {
+  return ArtMatrix{m.a, m.b, m.c, m.d, m.tx, m.ty};
+}
+
+bool IsFinite(const ArtMatrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
 extern "C" {
+
+// Needs no host: pure arithmetic on the caller's records.
+static ErrorCode MathInvertMatrix(const RealMatrix* matrix, RealMatrix* inverse) {
+  if (matrix == nullptr || inverse == nullptr) return kBadParameterError;
+  const ArtMatrix given = ToArtMatrix(*matrix);
+  if (!IsFinite(given)) return kBadParameterError;
+  const std::optional<ArtMatrix> inverted = given.Inverted();
+  // A nearly singular matrix can overflow float in its inverse.
+  if (!inverted || !IsFinite(*inverted)) return kBadParameterError;
+  *inverse = RealMatrix{inverted->a, inverted->b, inverted->c, inverted->d, inverted->tx, inverted->ty};
+  return kNoError;
+}
+
+static void MathTransformPoint(const RealMatrix* matrix, const RealPoint* point, RealPoint* result) {
+  if (matrix == nullptr || point == nullptr || result == nullptr) return;
+  *result = ToArtMatrix(*matrix).Apply(*point);
+}
 
 static ErrorCode ViewCount(int32_t* count) {
   return SuiteCall([&](Host& host) -> ErrorCode {
@@ -76,7 +104,7 @@ static ErrorCode ViewViewToArtwork(DocumentViewRef view, const ViewPoint* point,
 
 }  // extern "C"
 
-constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion};
+constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion, MathInvertMatrix, MathTransformPoint};
 constexpr DocumentViewSuite kDocumentViewSuite{
     kDocumentViewSuiteVersion, ViewCount,        ViewGetNth, ViewGetBounds, ViewGetZoom,
     ViewArtworkToView,         ViewViewToArtwork};

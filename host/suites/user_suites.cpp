@@ -1,4 +1,4 @@
-// "AI User Suite" 4 (progress, cancel, numbers as text), "AI URL Suite" 1 and
+// "AI User Suite" 4 (progress, cancel, numbers as text, the colour picker), "AI URL Suite" 1 and
 // "AI Undo Suite" 3.
 #include <charconv>
 #include <cmath>
@@ -92,6 +92,19 @@ static ErrorCode UserValueToString(double value, int16_t decimals, unsigned char
   return ToLengthPrefixed(shown, text) ? kNoError : kBadParameterError;
 }
 
+// The picker is the host's stand-in for the user: it answers what a test set
+// (Host::SetColorPickerAnswer), or cancels.
+static ErrorCode UserPickColor(const PixelColor* initial, PixelColor* chosen, bool* confirmed) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (initial == nullptr || chosen == nullptr || confirmed == nullptr) return kBadParameterError;
+    host.RecordColorPickerOpened(*initial);
+    const std::optional<PixelColor>& answer = host.colorPickerAnswer();
+    *confirmed = answer.has_value();
+    if (answer) *chosen = *answer;
+    return kNoError;
+  });
+}
+
 static bool UrlIsBrowserAvailable() {
   return SuiteQuery(false, [](Host& host) { return host.IsBrowserAvailable(); });
 }
@@ -113,7 +126,7 @@ static ErrorCode UndoSetText(const char* undoText, const char* redoText) {
 }  // extern "C"
 
 constexpr UserSuite kUserSuite{kUserSuiteVersion, UserCancelled,     UserSetProgressText, UserUpdateProgress,
-                               UserCloseProgress, UserStringToValue, UserValueToString};
+                               UserCloseProgress, UserStringToValue, UserValueToString, UserPickColor};
 constexpr UrlSuite kUrlSuite{kUrlSuiteVersion, UrlIsBrowserAvailable, UrlOpen};
 constexpr UndoSuite kUndoSuite{kUndoSuiteVersion, UndoSetText};
 

@@ -3,6 +3,7 @@
 namespace contorneum {
 
 PluginGlobals* gGlobals = nullptr;
+PluginRef gPluginRef = nullptr;
 bool gTemporaryArtFlag = false;
 
 }  // namespace contorneum

@@ -95,6 +95,10 @@ struct PluginGlobals {
 // and while unloaded.
 extern PluginGlobals* gGlobals;
 
+// This plug-in's reference, as the host passed it with the current message;
+// code that runs inside a message and registers or loads resources uses it.
+extern PluginRef gPluginRef;
+
 // The preview sets this when a render creates temporary art, so that the one
 // selection notification that art causes does not refresh the preview again.
 extern bool gTemporaryArtFlag;

@@ -89,6 +89,7 @@ extern "C" ErrorCode PluginMain(const char* caller, const char* selector, void* 
   using namespace contorneum;
   auto& head = *static_cast<HostMessage*>(message);
   const MessageRoute route(head.basic, caller, selector);
+  gPluginRef = head.plugin;
 
   // Unload and reload touch no suite and report nothing.
   if (route.IsCaller(kCallerAccess)) return HandleAccess(route, head);

@@ -3,15 +3,28 @@
 #ifndef CONTORNEUM_ART_SUITES_H
 #define CONTORNEUM_ART_SUITES_H
 
+#include "contorneum/art_types.h"
 #include "contorneum/types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
+/* "AI Art Suite" 4. Every operation fails with kBadParameterError, writing
+ * nothing, for a null or disposed handle or a null result pointer. */
 typedef struct ArtSuite {
   int32_t version;
-} ArtSuite; /* "AI Art Suite" 4 */
+  /* Fills the caller's *type with one of kArtType... */
+  ErrorCode (*GetArtType)(ArtHandle art, int16_t* type);
+  /* Fills the caller's *bounds, document space; an art with nothing to bound
+   * (an empty group) gives an empty rectangle at the origin. */
+  ErrorCode (*GetArtBounds)(ArtHandle art, RealRect* bounds);
+  /* Fills the caller's *attributes with those of mask (kArt...) that are set. */
+  ErrorCode (*GetArtUserAttributes)(ArtHandle art, int32_t mask, int32_t* attributes);
+  /* Sets the attributes of mask to those of attributes, as part of the running
+   * message's undo transaction; other attributes stay. */
+  ErrorCode (*SetArtUserAttributes)(ArtHandle art, int32_t mask, int32_t attributes);
+} ArtSuite;
 typedef struct ArtSetSuite {
   int32_t version;
 } ArtSetSuite; /* "AI Art Set Suite" 5 */

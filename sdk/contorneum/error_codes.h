@@ -38,6 +38,8 @@ enum {
   kOffscreenImageError = CONTORNEUM_FOUR_CHAR('!', 'P', 'X', 'L'),
   kIconMissingError = CONTORNEUM_FOUR_CHAR('!', 'i', 'c', 'o'),
   kVectorizeError = CONTORNEUM_FOUR_CHAR('!', 'V', 'E', 'C'),
+  /* Colour extraction found fewer than two colours (a one-colour image). */
+  kTooFewColorsError = CONTORNEUM_FOUR_CHAR('!', 'N', 'C', 'L'),
   kRasterBitsError = CONTORNEUM_FOUR_CHAR('R', 'B', 'I', 'T'),
   kRasterTypeError = CONTORNEUM_FOUR_CHAR('R', 'T', 'Y', 'P'),
   kMenuGroupError = CONTORNEUM_FOUR_CHAR('M', 'G', 'R', 'P'),

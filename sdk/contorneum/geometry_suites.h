@@ -2,15 +2,24 @@
 #ifndef CONTORNEUM_GEOMETRY_SUITES_H
 #define CONTORNEUM_GEOMETRY_SUITES_H
 
+#include "contorneum/art_types.h"
 #include "contorneum/types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
-/* "AI Real Math Suite" 1: nothing is used yet. */
+/* "AI Real Math Suite" 1: matrix arithmetic on the caller's records; nothing
+ * is kept. */
 typedef struct RealMathSuite {
   int32_t version;
+  /* Writes the inverse into the caller's *inverse (which may be matrix);
+   * kBadParameterError, and *inverse untouched, for a singular or non-finite
+   * matrix or a null pointer. */
+  ErrorCode (*InvertMatrix)(const RealMatrix* matrix, RealMatrix* inverse);
+  /* Writes matrix applied to point into the caller's *result (which may be
+   * point); does nothing when a pointer is null. */
+  void (*TransformPoint)(const RealMatrix* matrix, const RealPoint* point, RealPoint* result);
 } RealMathSuite;
 
 /* "AI Document View Suite" 5. View 0 is the current view; views 1 to count

@@ -4,6 +4,8 @@
 
 #include "contorneum/action_suite.h"
 #include "contorneum/art_suites.h"
+#include "contorneum/art_types.h"
+#include "contorneum/colour_types.h"
 #include "contorneum/geometry_suites.h"
 #include "contorneum/lib_suite.h"
 #include "contorneum/memory_suites.h"

@@ -3,6 +3,7 @@
 #ifndef CONTORNEUM_USER_SUITES_H
 #define CONTORNEUM_USER_SUITES_H
 
+#include "contorneum/colour_types.h"
 #include "contorneum/types.h"
 
 #ifdef __cplusplus
@@ -24,6 +25,10 @@ typedef struct UserSuite {
   /* Writes value with the given number of decimals as a length-prefixed text
    * into a 256-byte buffer. */
   ErrorCode (*ValueToString)(double value, int16_t decimals, unsigned char* text);
+  /* The host's colour picker, opened on initial: *confirmed tells whether the
+   * user chose a colour (then in the caller's *chosen) or cancelled (then
+   * *chosen is untouched). Returns once the picker is closed. */
+  ErrorCode (*PickColor)(const PixelColor* initial, PixelColor* chosen, bool* confirmed);
 } UserSuite;
 
 /* "AI URL Suite" 1. */
