@@ -110,6 +110,7 @@ ErrorCode MemoryRegistry::NewHandle(size_t size, MemHandle* handle) {
   Slot& slot = slots_[id - 1];
   slot.bytes = std::move(bytes);
   slot.size = size;
+  slot.capacity = size;
   slot.lockCount = 0;
   slot.live = true;
   ++liveHandles_;
@@ -124,6 +125,7 @@ ErrorCode MemoryRegistry::DisposeHandle(MemHandle handle) {
   if (slot->lockCount > 0) return kHandleLockedError;
   slot->bytes.reset();
   slot->size = 0;
+  slot->capacity = 0;
   slot->live = false;
   freeHandles_.push_back(handle);
   --liveHandles_;
@@ -142,13 +144,23 @@ ErrorCode MemoryRegistry::ResizeHandle(MemHandle handle, size_t newSize) {
   if (slot == nullptr) return kBadParameterError;
   if (slot->lockCount > 0) return kHandleLockedError;
   if (newSize > slot->size && AllocationFails()) return kOutOfMemoryError;
-  // A fresh allocation on every resize: the bytes move, as the interface says
-  // they may, so a pointer kept past its unlock is caught by the sanitizers.
-  std::unique_ptr<unsigned char[]> bytes = NewBytes(newSize);
+  // Within the capacity the bytes stay where they are, so lists grown a record
+  // at a time cost amortised constant time per record (a copy per resize made
+  // tracing quadratic). Growing past it doubles the capacity and moves the
+  // bytes, as the interface allows, so a pointer kept past its unlock still
+  // meets the sanitizers sooner or later; a list shrunk to a quarter moves too.
+  if (newSize <= slot->capacity && newSize >= slot->capacity / 4) {
+    slot->size = newSize;
+    return kNoError;
+  }
+  const size_t doubled = std::min(slot->capacity * 2, std::max(newSize, kMaximumAllocation));
+  const size_t capacity = newSize > slot->capacity ? std::max(newSize, doubled) : newSize;
+  std::unique_ptr<unsigned char[]> bytes = NewBytes(capacity);
   if (bytes == nullptr) return kOutOfMemoryError;
   std::memcpy(bytes.get(), slot->bytes.get(), std::min(newSize, slot->size));
   slot->bytes = std::move(bytes);
   slot->size = newSize;
+  slot->capacity = capacity;
   return kNoError;
 }
 

@@ -56,6 +56,7 @@ class MemoryRegistry {
   struct Slot {
     std::unique_ptr<unsigned char[]> bytes;
     size_t size = 0;
+    size_t capacity = 0;  // bytes allocated; at least size
     int32_t lockCount = 0;
     bool live = false;
   };

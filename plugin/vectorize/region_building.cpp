@@ -1,0 +1,457 @@
+#include "vectorize/region_building.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "frame/plugin_globals.h"
+#include "raster/handle_array.h"
+#include "raster/offscreen_image.h"
+
+namespace contorneum {
+namespace {
+
+// Passes over a list dispose of records as they go and compact the list once
+// at the end: deleting each record in place would move the tail every time,
+// quadratic in the number of contours.
+[[nodiscard]] ErrorCode CompactList(MemHandle list, std::vector<MemHandle>* dead) {
+  if (dead->empty()) return kNoError;
+  std::sort(dead->begin(), dead->end());
+  size_t count = 0;
+  if (ErrorCode error = CountRecords(list, 0, sizeof(MemHandle), &count)) return error;
+  size_t kept = 0;
+  {
+    HandleLock lock;
+    if (ErrorCode error = lock.Lock(list)) return error;
+    MemHandle* records = lock.As<MemHandle>();
+    for (size_t i = 0; i < count; ++i) {
+      MemHandle record;
+      std::memcpy(&record, lock.Bytes() + i * sizeof record, sizeof record);
+      if (std::binary_search(dead->begin(), dead->end(), record)) continue;
+      std::memcpy(records + kept, &record, sizeof record);
+      ++kept;
+    }
+    if (ErrorCode error = lock.Unlock()) return error;
+  }
+  dead->clear();
+  return suites::Memory()->ResizeHandle(list, kept * sizeof(MemHandle));
+}
+
+[[nodiscard]] ErrorCode ReadAllHandles(MemHandle handle, size_t headerSize, std::vector<MemHandle>* values) {
+  size_t count = 0;
+  if (ErrorCode error = CountRecords(handle, headerSize, sizeof(MemHandle), &count)) return error;
+  values->resize(count);
+  if (count == 0) return kNoError;
+  size_t read = 0;
+  return ReadHandles(handle, headerSize, values->data(), count, &read);
+}
+
+[[nodiscard]] ErrorCode ReadRuns(MemHandle runs, std::vector<Run>* records) {
+  size_t count = 0;
+  if (ErrorCode error = CountRecords(runs, 0, sizeof(Run), &count)) return error;
+  records->resize(count);
+  if (count == 0) return kNoError;
+  HandleLock lock;
+  if (ErrorCode error = lock.Lock(runs)) return error;
+  std::memcpy(records->data(), lock.Bytes(), count * sizeof(Run));
+  return lock.Unlock();
+}
+
+[[nodiscard]] ErrorCode WriteRuns(MemHandle runs, const std::vector<Run>& records) {
+  if (ErrorCode error = suites::Memory()->ResizeHandle(runs, records.size() * sizeof(Run))) return error;
+  if (records.empty()) return kNoError;
+  HandleLock lock;
+  if (ErrorCode error = lock.Lock(runs)) return error;
+  std::memcpy(lock.Bytes(), records.data(), records.size() * sizeof(Run));
+  return lock.Unlock();
+}
+
+// The direction of a contour's first step and of its last run.
+[[nodiscard]] ErrorCode EndDirections(const Contour& contour, uint8_t* first, uint8_t* last) {
+  size_t count = 0;
+  if (ErrorCode error = CountRecords(contour.runs, 0, sizeof(Run), &count)) return error;
+  if (count == 0) return kVectorizeError;
+  Run run;
+  if (ErrorCode error = ReadRecord(contour.runs, 0, &run)) return error;
+  *first = static_cast<uint8_t>(run.direction & 3);
+  if (ErrorCode error = ReadRecord(contour.runs, (count - 1) * sizeof(Run), &run)) return error;
+  *last = static_cast<uint8_t>(run.direction & 3);
+  return kNoError;
+}
+
+// The runs of a contour walked the other way: each corner keeps its place,
+// the run ending at corner i takes the length and the reversed direction of
+// the run ending at corner i + 1, and the last corner becomes the reversed
+// start with length 0. Read from the back, they are the reversed contour.
+void ReverseRuns(std::vector<Run>* runs) {
+  const size_t n = runs->size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    (*runs)[i].length = (*runs)[i + 1].length;
+    (*runs)[i].direction = Reverse(static_cast<uint8_t>((*runs)[i + 1].direction & 3));
+  }
+  (*runs)[n - 1].direction = Reverse(static_cast<uint8_t>((*runs)[n - 1].direction & 3));
+  (*runs)[n - 1].length = 0;
+}
+
+// Appends later to earlier, merging the two runs at the joint when they go the
+// same way (lengths added, the later end corner kept).
+void AppendJoined(std::vector<Run>* earlier, const Run* later, size_t count) {
+  if (count == 0) return;
+  Run& last = earlier->back();
+  size_t from = 0;
+  if (last.length > 0 && (last.direction & 3) == (later[0].direction & 3)) {
+    last.length += later[0].length;
+    last.x = later[0].x;
+    last.y = later[0].y;
+    from = 1;
+  }
+  earlier->insert(earlier->end(), later + from, later + count);
+}
+
+// Dissolves junction j when exactly two different contours meet there, the
+// first (C1) taking over the runs of the second (C2). Junctions without
+// contours are disposed of. The lists are not touched: j (when *removed) and
+// the disposed contour are added to the dead lists for the caller's compaction.
+[[nodiscard]] ErrorCode JoinAt(MemHandle j, bool* removed, std::vector<MemHandle>* deadContours) {
+  *removed = false;
+  MemHandle entries[2];
+  size_t count = 0;
+  if (ErrorCode error = ReadHandles(j, kJunctionHeaderSize, entries, 2, &count)) return error;
+  if (count == 0) {
+    *removed = true;
+    return suites::Memory()->DisposeHandle(j);
+  }
+  // One entry would mean a boundary that ends at a corner, which a traced
+  // graph never has; the junction is kept so that no contour names a
+  // disposed junction.
+  if (count != 2 || entries[0] == entries[1]) return kNoError;
+
+  MemHandle c1 = entries[0];
+  MemHandle c2 = entries[1];
+  Contour first{};
+  Contour second{};
+  if (ErrorCode error = ReadContour(c1, &first)) return error;
+  if (ErrorCode error = ReadContour(c2, &second)) return error;
+  if (first.startJunction == j && second.endJunction == j) {
+    std::swap(c1, c2);
+    std::swap(first, second);
+  }
+  const bool sameWay = first.endJunction == j && second.startJunction == j;
+  const bool bothEnd = first.endJunction == j && second.endJunction == j;
+  const bool bothStart = first.startJunction == j && second.startJunction == j;
+  if (!sameWay && !bothEnd && !bothStart) return kNoError;
+  // Joined contours must carry the same values; otherwise the two are not one
+  // boundary and the junction stays.
+  if (sameWay ? (first.leftValue != second.leftValue || first.rightValue != second.rightValue)
+              : (first.leftValue != second.rightValue || first.rightValue != second.leftValue)) {
+    return kNoError;
+  }
+
+  std::vector<Run> runs1;
+  std::vector<Run> runs2;
+  if (ErrorCode error = ReadRuns(first.runs, &runs1)) return error;
+  if (ErrorCode error = ReadRuns(second.runs, &runs2)) return error;
+  if (runs1.empty() || runs2.empty()) return kVectorizeError;
+
+  MemHandle reached = 0;  // the junction C1 now reaches instead of C2
+  int64_t area = first.area;
+  if (sameWay) {
+    AppendJoined(&runs1, runs2.data() + 1, runs2.size() - 1);
+    first.endJunction = second.endJunction;
+    reached = second.endJunction;
+    area += second.area;
+  } else {
+    ReverseRuns(&runs2);
+    std::vector<Run> reversed(runs2.rbegin(), runs2.rend());  // the reversed walk of C2
+    if (bothEnd) {
+      AppendJoined(&runs1, reversed.data() + 1, reversed.size() - 1);
+      first.endJunction = second.startJunction;
+      reached = second.startJunction;
+    } else {
+      AppendJoined(&reversed, runs1.data() + 1, runs1.size() - 1);
+      runs1 = std::move(reversed);
+      first.startJunction = second.endJunction;
+      reached = second.endJunction;
+    }
+    area -= second.area;
+  }
+  if (area < std::numeric_limits<int32_t>::min() || area > std::numeric_limits<int32_t>::max()) {
+    return kVectorizeError;
+  }
+  first.area = static_cast<int32_t>(area);
+  if (ErrorCode error = WriteRuns(first.runs, runs1)) return error;
+  if (ErrorCode error = WriteContour(c1, first)) return error;
+  if (ErrorCode error = RemoveEveryValue(reached, kJunctionHeaderSize, c2)) return error;
+  if (ErrorCode error = AppendValue(reached, c1)) return error;
+  deadContours->push_back(c2);
+  if (ErrorCode error = DisposeContour(c2)) return error;
+  *removed = true;
+  return suites::Memory()->DisposeHandle(j);
+}
+
+// A way out of a junction along one of its contours.
+struct Exit {
+  uint8_t direction;
+  uint32_t value;  // the value on the right of the walk: right if forwards, left if backwards
+  MemHandle contour;
+};
+
+// Next contour: from direction d, turning left, the first direction not yet
+// used at k along which a contour other than *current leaves with the face's
+// value (or any value while it is kPixelUnset). Directions without a contour
+// are marked used; a direction whose contour has another value is left
+// unmarked and the resume direction set so that a later walk starts with it.
+// *found is false when a whole turn finds nothing.
+[[nodiscard]] ErrorCode NextContour(MemHandle k, uint8_t* d, uint32_t* value, MemHandle* current,
+                                    bool* found) {
+  *found = false;
+  Junction junction;
+  if (ErrorCode error = ReadJunction(k, &junction)) return error;
+  std::vector<MemHandle> entries;
+  if (ErrorCode error = ReadAllHandles(k, kJunctionHeaderSize, &entries)) return error;
+
+  Exit exits[8];
+  size_t exitCount = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const MemHandle handle = entries[i];
+    if (handle == *current ||
+        std::find(entries.begin(), entries.begin() + i, handle) != entries.begin() + i) {
+      continue;
+    }
+    Contour contour{};
+    if (ErrorCode error = ReadContour(handle, &contour)) return error;
+    uint8_t firstDirection = 0;
+    uint8_t lastDirection = 0;
+    if (ErrorCode error = EndDirections(contour, &firstDirection, &lastDirection)) return error;
+    if (contour.startJunction == k && exitCount < 8) {
+      exits[exitCount++] = Exit{firstDirection, contour.rightValue, handle};
+    }
+    if (contour.endJunction == k && exitCount < 8) {
+      exits[exitCount++] = Exit{Reverse(lastDirection), contour.leftValue, handle};
+    }
+  }
+
+  uint8_t direction = *d;
+  // One whole turn at most: right, straight, left, back, relative to arrival.
+  for (int turn = 0; turn < 4 && junction.usedDirections != kAllDirectionsUsed; ++turn) {
+    direction = TurnLeft(direction);
+    if (junction.usedDirections & (1u << direction)) continue;
+    const Exit* exit = nullptr;
+    for (size_t i = 0; i < exitCount && exit == nullptr; ++i) {
+      if (exits[i].direction == direction) exit = &exits[i];
+    }
+    if (exit == nullptr) {
+      junction.usedDirections |= static_cast<uint8_t>(1u << direction);
+      continue;
+    }
+    if (*value == kPixelUnset || exit->value == *value) {
+      *value = exit->value;
+      *current = exit->contour;
+      *d = direction;
+      *found = true;
+      return WriteJunction(k, junction);
+    }
+    junction.resumeDirection = TurnRight(direction);
+  }
+  *current = 0;
+  return WriteJunction(k, junction);
+}
+
+[[nodiscard]] ErrorCode MarkUsed(MemHandle k, uint8_t d) {
+  Junction junction;
+  if (ErrorCode error = ReadJunction(k, &junction)) return error;
+  junction.usedDirections |= static_cast<uint8_t>(1u << d);
+  return WriteJunction(k, junction);
+}
+
+// Drops a region the filter does not keep: every contour's reference to it
+// is cleared, then it is disposed of.
+[[nodiscard]] ErrorCode DropRegion(MemHandle region, const std::vector<MemHandle>& contours) {
+  for (MemHandle handle : contours) {
+    Contour contour{};
+    if (ErrorCode error = ReadContour(handle, &contour)) return error;
+    if (contour.leftRegion == region) contour.leftRegion = 0;
+    if (contour.rightRegion == region) contour.rightRegion = 0;
+    if (ErrorCode error = WriteContour(handle, contour)) return error;
+  }
+  return suites::Memory()->DisposeHandle(region);
+}
+
+// Walks one face from junction j, keeping the face on the right; *finished
+// when j has no way left to walk. A new region goes to *regions at once (so
+// that a failure still releases it with the list) and leaves it again when
+// the filter drops it. Its contours are gathered here and written once: the
+// background of a page of text borders every glyph.
+[[nodiscard]] ErrorCode WalkFace(MemHandle j, const RegionSettings& settings, int64_t stepBudget,
+                                 std::vector<MemHandle>* regions, bool* finished) {
+  *finished = false;
+  uint32_t value = kPixelUnset;
+  MemHandle current = 0;
+  Junction start;
+  if (ErrorCode error = ReadJunction(j, &start)) return error;
+  uint8_t d = start.resumeDirection;
+  bool found = false;
+  if (ErrorCode error = NextContour(j, &d, &value, &current, &found)) return error;
+  if (!found) {
+    *finished = true;
+    return kNoError;
+  }
+
+  // The image's outside gets no region.
+  MemHandle region = 0;
+  if (value != kPixelOutside) {
+    const Region header{value, 0};
+    if (NewHandleFromData(&header, sizeof header, &region) != kNoError) return kOutOfMemoryError;
+    regions->push_back(region);
+  }
+  std::vector<MemHandle> walked;
+
+  int64_t area = 0;
+  MemHandle k = j;
+  for (;;) {
+    // Every step uses one way out of a junction, so a walk longer than all of
+    // them together has lost its face.
+    if (--stepBudget < 0) return kVectorizeError;
+    if (ErrorCode error = MarkUsed(k, d)) return error;
+    if (region != 0) walked.push_back(current);
+    Contour contour{};
+    if (ErrorCode error = ReadContour(current, &contour)) return error;
+    uint8_t firstDirection = 0;
+    uint8_t lastDirection = 0;
+    if (ErrorCode error = EndDirections(contour, &firstDirection, &lastDirection)) return error;
+    MemHandle next = 0;
+    if (contour.rightValue == value) {
+      next = contour.endJunction;
+      d = lastDirection;
+      contour.rightRegion = region;
+      area += contour.area;
+    } else if (contour.leftValue == value) {
+      next = contour.startJunction;
+      d = Reverse(firstDirection);
+      contour.leftRegion = region;
+      area -= contour.area;
+    } else {
+      return kVectorizeError;
+    }
+    if (ErrorCode error = WriteContour(current, contour)) return error;
+    if (next == j) break;
+    d = Reverse(d);
+    if (ErrorCode error = NextContour(next, &d, &value, &current, &found)) return error;
+    if (!found) return kVectorizeError;
+    k = next;
+  }
+
+  if (region == 0) return kNoError;
+  if (area < std::numeric_limits<int32_t>::min() || area > std::numeric_limits<int32_t>::max()) {
+    return kVectorizeError;
+  }
+  Region header{value, static_cast<int32_t>(area)};
+  if (ErrorCode error = WriteRecord(region, 0, header)) return error;
+  if (ErrorCode error = AppendBytes(region, walked.data(), walked.size() * sizeof(MemHandle))) return error;
+  const int64_t magnitude = area < 0 ? -area : area;
+  const bool bigEnough = settings.method == kMethodColors || magnitude >= settings.minimumSurface;
+  const bool nestedKept = settings.nested != 0 || area >= 0;
+  if (bigEnough && nestedKept) return kNoError;
+  regions->pop_back();
+  return DropRegion(region, walked);
+}
+
+[[nodiscard]] ErrorCode RemoveDust(ContourGraph* graph, int32_t minimumSurface) {
+  std::vector<MemHandle> contours;
+  if (ErrorCode error = ReadAllHandles(graph->ContourList(), 0, &contours)) return error;
+  std::vector<MemHandle> dead;
+  for (MemHandle handle : contours) {
+    Contour contour{};
+    if (ErrorCode error = ReadContour(handle, &contour)) return error;
+    contour.leftRegion = 0;
+    contour.rightRegion = 0;
+    if (ErrorCode error = WriteContour(handle, contour)) return error;
+    const int64_t magnitude = contour.area < 0 ? -static_cast<int64_t>(contour.area) : contour.area;
+    if (contour.startJunction != contour.endJunction || magnitude >= minimumSurface) continue;
+    if (ErrorCode error = RemoveEveryValue(contour.startJunction, kJunctionHeaderSize, handle)) return error;
+    dead.push_back(handle);
+    if (ErrorCode error = DisposeContour(handle)) return error;
+  }
+  return CompactList(graph->ContourList(), &dead);
+}
+
+[[nodiscard]] ErrorCode JoinContours(ContourGraph* graph) {
+  std::vector<MemHandle> junctions;
+  if (ErrorCode error = ReadAllHandles(graph->JunctionList(), 0, &junctions)) return error;
+  std::vector<MemHandle> deadJunctions;
+  std::vector<MemHandle> deadContours;
+  ErrorCode error = kNoError;
+  for (MemHandle junction : junctions) {
+    size_t count = 0;
+    error = CountRecords(junction, kJunctionHeaderSize, sizeof(MemHandle), &count);
+    if (error != kNoError) break;
+    if (count > 2) continue;
+    bool removed = false;
+    error = JoinAt(junction, &removed, &deadContours);
+    if (removed) deadJunctions.push_back(junction);
+    if (error != kNoError) break;
+  }
+  // The lists must not name disposed handles, whatever happened.
+  const ErrorCode junctionError = CompactList(graph->JunctionList(), &deadJunctions);
+  const ErrorCode contourError = CompactList(graph->ContourList(), &deadContours);
+  if (error != kNoError) return error;
+  return junctionError != kNoError ? junctionError : contourError;
+}
+
+}  // namespace
+
+ErrorCode DeleteContour(ContourGraph* graph, MemHandle contour) {
+  Contour record{};
+  if (ErrorCode error = ReadContour(contour, &record)) return error;
+  if (ErrorCode error = RemoveEveryValue(record.startJunction, kJunctionHeaderSize, contour)) return error;
+  if (record.endJunction != record.startJunction) {
+    if (ErrorCode error = RemoveEveryValue(record.endJunction, kJunctionHeaderSize, contour)) return error;
+  }
+  for (MemHandle region : {record.leftRegion, record.rightRegion}) {
+    if (region == 0) continue;
+    if (ErrorCode error = RemoveEveryValue(region, kRegionHeaderSize, contour)) return error;
+  }
+  if (ErrorCode error = RemoveEveryValue(graph->ContourList(), 0, contour)) return error;
+  return DisposeContour(contour);
+}
+
+ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
+  if (graph->JunctionList() == 0 || graph->ContourList() == 0) return kVectorizeError;
+  if (ErrorCode error = graph->ResetRegionList()) return error;
+  if (ErrorCode error = RemoveDust(graph, settings.minimumSurface)) return error;
+  if (ErrorCode error = JoinContours(graph)) return error;
+
+  std::vector<MemHandle> junctions;
+  if (ErrorCode error = ReadAllHandles(graph->JunctionList(), 0, &junctions)) return error;
+  for (MemHandle handle : junctions) {
+    Junction junction;
+    if (ErrorCode error = ReadJunction(handle, &junction)) return error;
+    junction.usedDirections = 0;
+    junction.resumeDirection = kDown;
+    if (ErrorCode error = WriteJunction(handle, junction)) return error;
+  }
+  // Each junction has four ways out; every step of every walk uses one.
+  const int64_t stepBudget = 4 * static_cast<int64_t>(junctions.size()) + 4;
+  std::vector<MemHandle> regions;
+  ErrorCode error = kNoError;
+  for (size_t i = 0; i < junctions.size() && error == kNoError; ++i) {
+    // A walk that finds a way out marks it, so at most four walks start here.
+    for (int walk = 0; walk <= 4; ++walk) {
+      bool finished = false;
+      error = WalkFace(junctions[i], settings, stepBudget, &regions, &finished);
+      if (error != kNoError || finished) break;
+      if (walk == 4) error = kVectorizeError;
+    }
+  }
+  // The region list is written once, on failure too, so that releasing the
+  // graph releases every region.
+  const ErrorCode listError =
+      AppendBytes(graph->RegionList(), regions.data(), regions.size() * sizeof(MemHandle));
+  if (listError != kNoError) {
+    for (MemHandle region : regions) (void)suites::Memory()->DisposeHandle(region);
+  }
+  return error != kNoError ? error : listError;
+}
+
+}  // namespace contorneum
