@@ -49,6 +49,7 @@
 #include "document/document.h"
 #include "document/undo_history.h"
 #include "suites/suite_registry.h"
+#include "toolkit/floating_palettes.h"
 #include "toolkit/recording_presenter.h"
 
 namespace contorneum::host {
@@ -194,6 +195,8 @@ class Host {
   void SetDialogPresenter(DialogPresenter* presenter);  // null: the recording presenter
   DialogPresenter& dialogPresenter() { return *presenter_; }
   RecordingPresenter& recordedDialogs() { return recordingPresenter_; }
+  // Toolkit: the floating palettes the plug-in created.
+  FloatingPalettes& palettes() { return palettes_; }
 
   // Beeps.
   int32_t beepCount() const { return beepCount_; }
@@ -306,6 +309,7 @@ class Host {
 
   RecordingPresenter recordingPresenter_;
   DialogPresenter* presenter_ = &recordingPresenter_;
+  FloatingPalettes palettes_;
 
   int32_t beepCount_ = 0;
   std::function<void()> beepSink_;

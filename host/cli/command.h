@@ -58,6 +58,8 @@ const Command* FindCommand(std::string_view name);
 
 // One file per command.
 const Command& AboutCommand();
+const Command& ExtractColorsCommand();
+const Command& VectorizeCommand();
 
 }  // namespace contorneum::host
 

@@ -54,6 +54,8 @@ std::span<const Command> Commands() {
   // Later commands join here, one line each.
   static const Command kCommands[] = {
       AboutCommand(),
+      ExtractColorsCommand(),
+      VectorizeCommand(),
   };
   return kCommands;
 }

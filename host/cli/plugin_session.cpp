@@ -77,6 +77,8 @@ int RunPluginSession(CommandContext& context, const SessionSettings& settings,
     return kExitFailure;
   }
 
+  if (settings.beforeStartup) settings.beforeStartup(host);
+
   // A message that fails without a dialog is reported here, with its code.
   auto run = [&](const char* what, const std::function<ErrorCode()>& send) {
     const int32_t shownBefore = presenter.shownCount();

@@ -26,6 +26,9 @@ std::string ErrorCodeText(ErrorCode code);
 struct SessionSettings {
   // Dialogs printed to standard output instead of standard error.
   std::vector<int32_t> dialogsToOutput;
+  // Runs once the module is loaded and before start-up: the command's
+  // document, in-memory preferences and progress display.
+  std::function<void(Host&)> beforeStartup;
 };
 
 // Runs work between start-up and shut-down and turns the outcome into an exit

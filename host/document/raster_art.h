@@ -33,8 +33,9 @@ struct PixelRect {
 // Numbered as the raster description reports them.
 enum class RasterColorSpace : uint8_t { kGrey = 0, kRgb = 1, kCmyk = 2 };
 
-// Grey samples are luminance (0 black) unless this flag says the reader
-// stored them the other way round; 1-bit rasters ignore it.
+// 8-bit grey samples are ink (0 white) unless this flag says they are
+// luminance (0 black), which is how the image readers store them; 1-bit
+// rasters are always ink and ignore it.
 inline constexpr uint32_t kRasterInvertedFlag = 0x0004;
 
 // Refused above this, so that sizes stay far from overflow in any int32

@@ -69,7 +69,8 @@ StatusOr<RasterImage> ReadBmp(std::span<const uint8_t> bytes, const RasterReadOp
     const uint8_t* data = bytes.data();
     const uint32_t pixelOffset = Little32(data + 10);
     const uint32_t headerSize = Little32(data + kFileHeaderSize);
-    if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize) return Malformed("unknown header size");
+    if (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize)
+      return Malformed("unknown header size");
     if (headerSize > bytes.size() - kFileHeaderSize) return Truncated();
     const uint8_t* header = data + kFileHeaderSize;
 
@@ -108,7 +109,8 @@ StatusOr<RasterImage> ReadBmp(std::span<const uint8_t> bytes, const RasterReadOp
       }
       hasAlphaMask = masks[3] != 0 && (compression == kAlphaBitFields || headerSize >= kInfoHeaderSize + 16);
     }
-    if (compression == kRle8 || compression == kRle4) return Status::Failure("run-length compressed BMP is not supported");
+    if (compression == kRle8 || compression == kRle4)
+      return Status::Failure("run-length compressed BMP is not supported");
     if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
       return Status::Failure("this BMP compression is not supported");
     const bool topDown = height < 0;
@@ -125,7 +127,8 @@ StatusOr<RasterImage> ReadBmp(std::span<const uint8_t> bytes, const RasterReadOp
       const uint32_t capacity = 1u << bitCount;
       const uint32_t count = paletteCount == 0 || paletteCount > capacity ? capacity : paletteCount;
       const size_t paletteStart = kFileHeaderSize + headerSize;
-      if (paletteStart > bytes.size() || (bytes.size() - paletteStart) / paletteEntrySize < count) return Truncated();
+      if (paletteStart > bytes.size() || (bytes.size() - paletteStart) / paletteEntrySize < count)
+        return Truncated();
       palette.resize(count);
       for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* entry = data + paletteStart + i * paletteEntrySize;
@@ -159,10 +162,9 @@ StatusOr<RasterImage> ReadBmp(std::span<const uint8_t> bytes, const RasterReadOp
     }
 
     RasterImage image;
-    const RasterFormat format =
-        output == Output::kOneBit ? RasterFormat{RasterColorSpace::kGrey, 1, false}
-        : output == Output::kGrey ? RasterFormat{RasterColorSpace::kGrey, 8, false}
-                                  : RasterFormat{RasterColorSpace::kRgb, 8, false};
+    const RasterFormat format = output == Output::kOneBit ? RasterFormat{RasterColorSpace::kGrey, 1, false}
+                                : output == Output::kGrey ? RasterFormat{RasterColorSpace::kGrey, 8, false}
+                                                          : RasterFormat{RasterColorSpace::kRgb, 8, false};
     if (Status allocated = AllocateRaster(image, format, width, height); !allocated.ok()) return allocated;
     RasterArt& raster = image.raster;
     const Channel red = Channel::FromMask(masks[0]);
@@ -176,8 +178,10 @@ StatusOr<RasterImage> ReadBmp(std::span<const uint8_t> bytes, const RasterReadOp
       uint8_t* out = raster.RowData(static_cast<int32_t>(topDown ? y : height - 1 - y));
       if (output == Output::kOneBit) {
         const int32_t rowBytes = raster.BytesPerRow();
-        for (int32_t i = 0; i < rowBytes; ++i) out[i] = oneBitBlack == 1 ? in[i] : static_cast<uint8_t>(~in[i]);
-        if (const int64_t rest = width % 8; rest != 0) out[rowBytes - 1] &= static_cast<uint8_t>(0xFF00u >> rest);
+        for (int32_t i = 0; i < rowBytes; ++i)
+          out[i] = oneBitBlack == 1 ? in[i] : static_cast<uint8_t>(~in[i]);
+        if (const int64_t rest = width % 8; rest != 0)
+          out[rowBytes - 1] &= static_cast<uint8_t>(0xFF00u >> rest);
         continue;
       }
       for (int64_t x = 0; x < width; ++x) {

@@ -28,7 +28,8 @@ StatusOr<Document> MakeImageDocument(RasterImage image) {
     return Status::Failure("cannot make the image's layer");
   ArtId art;
   const ArtId root = document.FindLayer(layer)->group;
-  if (document.Art().NewArt(ArtBody(std::move(image.raster)), PaintOrder::kInsideOnTop, root, &art) != kNoError ||
+  if (document.Art().NewArt(ArtBody(std::move(image.raster)), PaintOrder::kInsideOnTop, root, &art) !=
+          kNoError ||
       document.Art().SetAttributes(art, kArtSelected, kArtSelected) != kNoError)
     return Status::Failure("not enough memory for the image's art");
   return document;

@@ -5,15 +5,17 @@
 // else with a destructor belong to ReadJpeg.
 #include "formats/jpeg_reader.h"
 
-// jpeglib.h needs size_t and FILE declared first.
-#include <cstddef>
-#include <cstdio>
-
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstring>
+
+// jpeglib.h needs size_t and FILE declared first.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+// clang-format on
+
 #include <new>
 
 namespace contorneum::host {
@@ -98,7 +100,8 @@ bool ReadJpegLines(jpeg_decompress_struct* info, JpegErrors* errors, J_COLOR_SPA
   if (setjmp(errors->jump)) return false;
   info->out_color_space = out;
   jpeg_start_decompress(info);
-  if (info->output_components != components || info->output_width != static_cast<JDIMENSION>(raster->Width()) ||
+  if (info->output_components != components ||
+      info->output_width != static_cast<JDIMENSION>(raster->Width()) ||
       info->output_height != static_cast<JDIMENSION>(raster->Height())) {
     std::snprintf(errors->message, sizeof errors->message, "unexpected decoded layout");
     return false;

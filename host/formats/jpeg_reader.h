@@ -20,7 +20,8 @@ namespace contorneum::host {
 bool HasJpegSignature(std::span<const uint8_t> bytes);
 
 // Decodes a whole JPEG file held in bytes.
-[[nodiscard]] StatusOr<RasterImage> ReadJpeg(std::span<const uint8_t> bytes, const RasterReadOptions& options);
+[[nodiscard]] StatusOr<RasterImage> ReadJpeg(std::span<const uint8_t> bytes,
+                                             const RasterReadOptions& options);
 
 }  // namespace contorneum::host
 

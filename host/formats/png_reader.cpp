@@ -66,16 +66,29 @@ struct PngHeader {
   png_uint_32 pixelsPerMetreY = 0;
 };
 
-// Reads up to the first image data and sets up the transformations. False
-// with source->message set on any error.
+// Reads up to the first image data. False with the source's message set on
+// any error (likewise below).
 bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   int interlace = 0;
   png_get_IHDR(png, info, &header->width, &header->height, &header->bitDepth, &header->colorType, &interlace,
                nullptr, nullptr);
+  int unit = 0;
+  if (png_get_pHYs(png, info, &header->pixelsPerMetreX, &header->pixelsPerMetreY, &unit) &&
+      unit == PNG_RESOLUTION_METER) {
+    header->hasResolution = true;
+  }
+  return true;
+}
+
+// Sets up the transformations; libpng then allocates its row buffers, so this
+// runs only for dimensions that were checked.
+bool PreparePngRows(png_structp png, png_infop info, PngHeader* header) {
+  if (setjmp(png_jmpbuf(png))) return false;
   const bool transparentColour = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-  header->oneBitGrey = header->colorType == PNG_COLOR_TYPE_GRAY && header->bitDepth == 1 && !transparentColour;
+  header->oneBitGrey =
+      header->colorType == PNG_COLOR_TYPE_GRAY && header->bitDepth == 1 && !transparentColour;
   if (!header->oneBitGrey) {
     if (header->colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (header->colorType == PNG_COLOR_TYPE_GRAY && header->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -86,11 +99,6 @@ bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
   png_read_update_info(png, info);
   header->channels = png_get_channels(png, info);
   header->rowBytes = png_get_rowbytes(png, info);
-  int unit = 0;
-  if (png_get_pHYs(png, info, &header->pixelsPerMetreX, &header->pixelsPerMetreY, &unit) &&
-      unit == PNG_RESOLUTION_METER) {
-    header->hasResolution = true;
-  }
   return true;
 }
 
@@ -98,7 +106,8 @@ bool ReadPngHeader(png_structp png, png_infop info, PngHeader* header) {
 // file is interlaced) and hands each finished row to convert.
 using RowConverter = void (*)(const uint8_t* row, int32_t rowIndex, void* context);
 
-bool ReadPngRows(png_structp png, const PngHeader* header, uint8_t* rows, RowConverter convert, void* context) {
+bool ReadPngRows(png_structp png, const PngHeader* header, uint8_t* rows, RowConverter convert,
+                 void* context) {
   if (setjmp(png_jmpbuf(png))) return false;
   const png_uint_32 height = header->height;
   if (header->passes == 1) {
@@ -110,7 +119,8 @@ bool ReadPngRows(png_structp png, const PngHeader* header, uint8_t* rows, RowCon
     for (int pass = 0; pass < header->passes; ++pass) {
       for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, rows + y * header->rowBytes, nullptr);
     }
-    for (png_uint_32 y = 0; y < height; ++y) convert(rows + y * header->rowBytes, static_cast<int32_t>(y), context);
+    for (png_uint_32 y = 0; y < height; ++y)
+      convert(rows + y * header->rowBytes, static_cast<int32_t>(y), context);
   }
   // The image end (and its CRC) is not read: what follows the pixels changes
   // nothing in them.
@@ -182,7 +192,8 @@ Status PngFailure(const PngSource& source) {
 }  // namespace
 
 bool HasPngSignature(std::span<const uint8_t> bytes) {
-  return bytes.size() >= sizeof kPngSignature && std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
+  return bytes.size() >= sizeof kPngSignature &&
+         std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
 StatusOr<RasterImage> ReadPng(std::span<const uint8_t> bytes, const RasterReadOptions& options) {
@@ -191,13 +202,15 @@ StatusOr<RasterImage> ReadPng(std::span<const uint8_t> bytes, const RasterReadOp
     PngSource source{bytes.data(), bytes.size()};
     PngReadStruct reader(&source);
     if (reader.png() == nullptr || reader.info() == nullptr) return Status::Failure("not enough memory");
-    // Dimensions are checked here, before libpng allocates anything of the
-    // image's size; libpng's own limit would allow 10^12 pixels.
+    // Our pixel limit decides, after the header and before libpng allocates
+    // anything of the image's size; libpng's own (a million pixels a side)
+    // would refuse long thin images that the limit allows.
     png_set_user_limits(reader.png(), 0x7FFFFFFF, 0x7FFFFFFF);
 
     PngHeader header;
     if (!ReadPngHeader(reader.png(), reader.info(), &header)) return PngFailure(source);
     if (Status size = CheckImageSize(header.width, header.height, options); !size.ok()) return size;
+    if (!PreparePngRows(reader.png(), reader.info(), &header)) return PngFailure(source);
 
     RasterImage image;
     RasterFormat format;

@@ -29,7 +29,8 @@ class PnmScanner {
     while (position_ < bytes_.size()) {
       const uint8_t c = bytes_[position_];
       if (c == '#') {
-        while (position_ < bytes_.size() && bytes_[position_] != '\n' && bytes_[position_] != '\r') ++position_;
+        while (position_ < bytes_.size() && bytes_[position_] != '\n' && bytes_[position_] != '\r')
+          ++position_;
       } else if (IsBlank(c)) {
         ++position_;
       } else {
@@ -105,7 +106,8 @@ StatusOr<RasterImage> ReadPnm(std::span<const uint8_t> bytes, const RasterReadOp
 
     // Exactly one blank ends a raw header; the samples follow.
     if (!plain) {
-      if (scanner.Remaining() == 0 || !IsBlank(*scanner.Here())) return Malformed("no blank after the header");
+      if (scanner.Remaining() == 0 || !IsBlank(*scanner.Here()))
+        return Malformed("no blank after the header");
       scanner.Skip(1);
     }
     // Before any allocation: is there room in the file for every sample?
@@ -116,9 +118,9 @@ StatusOr<RasterImage> ReadPnm(std::span<const uint8_t> bytes, const RasterReadOp
     if (static_cast<int64_t>(scanner.Remaining()) / height < leastRowBytes) return Truncated();
 
     RasterImage image;
-    const RasterFormat format{bitmap ? RasterColorSpace::kGrey
-                                     : (channels == 3 ? RasterColorSpace::kRgb : RasterColorSpace::kGrey),
-                              static_cast<uint8_t>(bitmap ? 1 : 8), false};
+    const RasterFormat format{
+        bitmap ? RasterColorSpace::kGrey : (channels == 3 ? RasterColorSpace::kRgb : RasterColorSpace::kGrey),
+        static_cast<uint8_t>(bitmap ? 1 : 8), false};
     if (Status allocated = AllocateRaster(image, format, width, height); !allocated.ok()) return allocated;
     RasterArt& raster = image.raster;
     const int32_t rowBytes = raster.BytesPerRow();
@@ -129,11 +131,13 @@ StatusOr<RasterImage> ReadPnm(std::span<const uint8_t> bytes, const RasterReadOp
         std::memcpy(out, scanner.Here(), static_cast<size_t>(rowBytes));
         scanner.Skip(static_cast<size_t>(rowBytes));
         // The row's padding bits are the file's; the raster's stay zero.
-        if (const uint32_t rest = width % 8; rest != 0) out[rowBytes - 1] &= static_cast<uint8_t>(0xFF00u >> rest);
+        if (const uint32_t rest = width % 8; rest != 0)
+          out[rowBytes - 1] &= static_cast<uint8_t>(0xFF00u >> rest);
       } else if (bitmap) {
         for (uint32_t x = 0; x < width; ++x) {
           bool black = false;
-          if (!scanner.Bit(&black)) return scanner.Remaining() == 0 ? Truncated() : Malformed("a bit is not 0 or 1");
+          if (!scanner.Bit(&black))
+            return scanner.Remaining() == 0 ? Truncated() : Malformed("a bit is not 0 or 1");
           if (black) out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
         }
       } else {

@@ -68,7 +68,8 @@ StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path) {
       bytes.resize(used + got);
       if (got < kReadChunk) break;
     }
-    if (std::ferror(file)) return Status::Failure(name + ": cannot read the file (" + std::strerror(errno) + ")");
+    if (std::ferror(file))
+      return Status::Failure(name + ": cannot read the file (" + std::strerror(errno) + ")");
     return bytes;
   } catch (const std::bad_alloc&) {
     return Status::Failure(name + ": not enough memory to read the file");
@@ -101,6 +102,12 @@ StatusOr<RasterImage> DecodeRasterImage(std::span<const uint8_t> bytes, std::str
       break;
   }
   if (!image.ok()) return Status::Failure(prefix + image.message());
+  // Files store grey as luminance; the raster says so, since grey without the
+  // flag counts as ink.
+  RasterArt& raster = image.value().raster;
+  if (raster.Format().colorSpace == RasterColorSpace::kGrey && raster.Format().bitsPerChannel == 8) {
+    raster.SetFlags(raster.Flags() | kRasterInvertedFlag);
+  }
   return image;
 }
 

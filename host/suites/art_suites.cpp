@@ -1,12 +1,45 @@
-// The art suites over the document model: "AI Art Suite" 4 (type, bounds and
-// user attributes of one art); the others come with the commands that walk and
-// create art.
+// The art suites over the document model: "AI Art Suite" 4 (type, bounds,
+// user attributes and the tree of one art), "AI Layer Suite" 7 (the layers and
+// their flags) and "AI Document Suite" 5 (redraw); the others come with the
+// commands that create art.
 #include "suites/art_handle.h"
 #include "suites/suite_call.h"
 #include "suites/suite_tables.h"
 
 namespace contorneum::host {
 namespace {
+
+// A LayerRef carries a layer's serial, which is never reused, so a reference
+// kept after its layer was deleted stops resolving.
+LayerRef ToLayerRef(LayerId layer) {
+  return reinterpret_cast<LayerRef>(static_cast<uintptr_t>(layer.serial));
+}
+LayerId FromLayerRef(LayerRef layer) {
+  return LayerId{static_cast<uint32_t>(reinterpret_cast<uintptr_t>(layer))};
+}
+
+// The art next to art in the tree, as step gives it; null when there is none.
+template <typename Step>
+ErrorCode ArtNeighbour(ArtHandle art, ArtHandle* result, Step step) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const ArtTree& tree = host.document().Art();
+    const ArtId id = FromArtHandle(art);
+    if (!tree.IsValid(id) || result == nullptr) return kBadParameterError;
+    const ArtId neighbour = step(tree, id);
+    *result = neighbour.IsNull() ? nullptr : ToArtHandle(neighbour);
+    return kNoError;
+  });
+}
+
+template <typename Read>
+ErrorCode LayerFlag(LayerRef layer, bool* value, Read read) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const Layer* found = host.document().FindLayer(FromLayerRef(layer));
+    if (found == nullptr || value == nullptr) return kBadParameterError;
+    *value = read(host.document(), *found);
+    return kNoError;
+  });
+}
 
 extern "C" {
 
@@ -46,15 +79,144 @@ static ErrorCode ArtSetUserAttributes(ArtHandle art, int32_t mask, int32_t attri
   });
 }
 
+static ErrorCode ArtGetFirstArtOfLayer(LayerRef layer, ArtHandle* art) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const Layer* found = host.document().FindLayer(FromLayerRef(layer));
+    if (found == nullptr || art == nullptr) return kBadParameterError;
+    *art = ToArtHandle(found->group);
+    return kNoError;
+  });
+}
+
+// Front to back: the top child first, then the one below each.
+static ErrorCode ArtGetFirstChild(ArtHandle art, ArtHandle* child) {
+  return ArtNeighbour(art, child, [](const ArtTree& tree, ArtId id) { return tree.LastChild(id); });
+}
+
+static ErrorCode ArtGetSibling(ArtHandle art, ArtHandle* sibling) {
+  return ArtNeighbour(art, sibling, [](const ArtTree& tree, ArtId id) { return tree.PrevSibling(id); });
+}
+
+static ErrorCode ArtGetParent(ArtHandle art, ArtHandle* parent) {
+  return ArtNeighbour(art, parent, [](const ArtTree& tree, ArtId id) { return tree.Parent(id); });
+}
+
+static ErrorCode ArtNew(int16_t type, int16_t paintOrder, ArtHandle prep, ArtHandle* newArt) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (newArt == nullptr) return kBadParameterError;
+    ArtKind kind = ArtKind::kNone;
+    switch (type) {
+      case kArtTypeGroup:
+        kind = ArtKind::kGroup;
+        break;
+      case kArtTypePath:
+        kind = ArtKind::kPath;
+        break;
+      case kArtTypeCompoundPath:
+        kind = ArtKind::kCompoundPath;
+        break;
+      default:
+        return kBadParameterError;
+    }
+    if (paintOrder < kPlaceAbove || paintOrder > kPlaceInsideOnBottom) return kBadParameterError;
+    PaintOrder order = static_cast<PaintOrder>(paintOrder - kPlaceAbove);
+    Document& document = host.document();
+    ArtTree& tree = document.Art();
+    ArtId target = FromArtHandle(prep);
+    if (prep == nullptr) {
+      // Above all art of the current layer: its root group's top child.
+      const Layer* layer = document.FindLayer(document.CurrentLayer());
+      if (order != PaintOrder::kAbove || layer == nullptr) return kBadParameterError;
+      target = layer->group;
+      order = PaintOrder::kInsideOnTop;
+    }
+    if (!tree.IsValid(target)) return kBadParameterError;
+    const bool inside = order == PaintOrder::kInsideOnTop || order == PaintOrder::kInsideOnBottom;
+    const ArtId container = inside ? target : tree.Parent(target);
+    if (!container.IsNull() && !document.IsArtEditable(container)) return kLayerLockedError;
+    ArtId created;
+    if (kind == ArtKind::kPath) {
+      PathArt path;
+      path.SetStyle(document.CurrentPathStyle());
+      if (const ErrorCode error = tree.NewArt(ArtBody(std::move(path)), order, target, &created))
+        return error;
+    } else if (const ErrorCode error = tree.NewArt(kind, order, target, &created)) {
+      return error;
+    }
+    *newArt = ToArtHandle(created);
+    return kNoError;
+  });
+}
+
+static ErrorCode ArtDispose(ArtHandle art) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    ArtTree& tree = host.document().Art();
+    const ArtId id = FromArtHandle(art);
+    if (!tree.IsValid(id) || tree.IsLayerRoot(id)) return kBadParameterError;
+    return tree.Dispose(id);
+  });
+}
+
+// Layers front to back: the top layer (the document's last) first.
+static ErrorCode LayerGetFirst(LayerRef* layer) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (layer == nullptr) return kBadParameterError;
+    const Document& document = host.document();
+    const Layer* top = document.LayerAt(document.LayerCount() - 1);
+    *layer = top != nullptr ? ToLayerRef(top->id) : nullptr;
+    return kNoError;
+  });
+}
+
+static ErrorCode LayerGetNext(LayerRef layer, LayerRef* next) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const Document& document = host.document();
+    const int32_t index = document.LayerIndex(FromLayerRef(layer));
+    if (index < 0 || next == nullptr) return kBadParameterError;
+    const Layer* below = document.LayerAt(index - 1);
+    *next = below != nullptr ? ToLayerRef(below->id) : nullptr;
+    return kNoError;
+  });
+}
+
+static ErrorCode LayerGetVisible(LayerRef layer, bool* visible) {
+  return LayerFlag(layer, visible, [](const Document&, const Layer& l) { return l.visible; });
+}
+
+static ErrorCode LayerGetEditable(LayerRef layer, bool* editable) {
+  return LayerFlag(layer, editable, [](const Document&, const Layer& l) { return l.editable; });
+}
+
+static ErrorCode LayerGetHasSelectedArt(LayerRef layer, bool* hasSelected) {
+  return LayerFlag(layer, hasSelected, [](const Document& document, const Layer& l) {
+    return document.LayerHoldsSelectedArt(l.id);
+  });
+}
+
+// The command line and the tests have no screen: a redraw has nothing to do.
+static ErrorCode DocumentRedraw() {
+  return kNoError;
+}
+
 }  // extern "C"
 
-constexpr ArtSuite kArtSuite{kArtSuiteVersion, ArtGetType, ArtGetBounds, ArtGetUserAttributes,
-                             ArtSetUserAttributes};
+constexpr ArtSuite kArtSuite{kArtSuiteVersion,
+                             ArtGetType,
+                             ArtGetBounds,
+                             ArtGetUserAttributes,
+                             ArtSetUserAttributes,
+                             ArtGetFirstArtOfLayer,
+                             ArtGetFirstChild,
+                             ArtGetSibling,
+                             ArtGetParent,
+                             ArtNew,
+                             ArtDispose};
 constexpr ArtSetSuite kArtSetSuite{kArtSetSuiteVersion};
 constexpr MatchingArtSuite kMatchingArtSuite{kMatchingArtSuiteVersion};
-constexpr LayerSuite kLayerSuite{kLayerSuiteVersion};
+constexpr LayerSuite kLayerSuite{kLayerSuiteVersion, LayerGetFirst,    LayerGetNext,
+                                 LayerGetVisible,    LayerGetEditable, LayerGetHasSelectedArt};
 constexpr TagSuite kTagSuite{kTagSuiteVersion};
-constexpr DocumentSuite kDocumentSuite{kDocumentSuiteVersion};
+constexpr DocumentSuite kDocumentSuite{kDocumentSuiteVersion, DocumentRedraw};
 
 }  // namespace
 

@@ -21,10 +21,6 @@
 namespace contorneum::host {
 namespace {
 
-// The colour-space bit that says the raster's last channel is alpha; the low
-// 4 bits are the colour space proper.
-constexpr int16_t kColorSpaceAlphaBit = 0x10;
-
 constexpr int32_t kMaxTileChannels = 4;  // RasterTile::channelOffsets
 
 ::PixelRect ToInterface(const PixelRect& rect) {
@@ -108,7 +104,8 @@ ErrorCode PlanTransfer(const RasterArt& raster, const RasterSlice* rasterSlice, 
   plan->rasterBytesPerPixel = format.ChannelCount();
   plan->firstChannel = first;
   plan->tileBytesPerRow = tile->bytesPerRow;
-  plan->tileRow0 = static_cast<uint8_t*>(tile->data) + (int64_t{target.top} - tile->bounds.top) * tile->bytesPerRow;
+  plan->tileRow0 =
+      static_cast<uint8_t*>(tile->data) + (int64_t{target.top} - tile->bounds.top) * tile->bytesPerRow;
   plan->tileColumn = int64_t{target.left} - tile->bounds.left;
   plan->tileBytesPerPixel = tile->bytesPerPixel;
   plan->channelCount = last - first + 1;
@@ -183,9 +180,9 @@ void Transfer(const TransferPlan& plan, Raster& raster) {
       }
       continue;
     }
-    CopyChannelRow<kToTile>(plan,
-                            rasterData + int64_t{plan.rasterColumn} * plan.rasterBytesPerPixel + plan.firstChannel,
-                            tileData + plan.tileColumn * plan.tileBytesPerPixel);
+    CopyChannelRow<kToTile>(
+        plan, rasterData + int64_t{plan.rasterColumn} * plan.rasterBytesPerPixel + plan.firstChannel,
+        tileData + plan.tileColumn * plan.tileBytesPerPixel);
   }
 }
 
@@ -210,7 +207,7 @@ static ErrorCode RasterGetDescription(ArtHandle raster, RasterDescription* descr
     result.bounds = ToInterface(art->PixelBounds());
     result.bytesPerRow = art->BytesPerRow();
     result.colorSpace = static_cast<int16_t>(static_cast<int16_t>(format.colorSpace) |
-                                             (format.alpha ? kColorSpaceAlphaBit : 0));
+                                             (format.alpha ? kRasterColorSpaceAlphaFlag : 0));
     result.bitsPerPixel = static_cast<int16_t>(format.BitsPerPixel());
     *description = result;
     return kNoError;
@@ -330,8 +327,8 @@ static ErrorCode CustomColorGet(CustomColorRef color, HostColor* definition, cha
 
 }  // extern "C"
 
-constexpr RasterSuite kRasterSuite{kRasterSuiteVersion, RasterGetDescription, RasterGetMatrix,
-                                   RasterGetBoundingBox, RasterGetTile,       RasterSetTile};
+constexpr RasterSuite kRasterSuite{kRasterSuiteVersion,  RasterGetDescription, RasterGetMatrix,
+                                   RasterGetBoundingBox, RasterGetTile,        RasterSetTile};
 constexpr RasterizeSuite kRasterizeSuite{kRasterizeSuiteVersion};
 constexpr ColorConversionSuite kColorConversionSuite{kColorConversionSuiteVersion, ColorCmykToArgb,
                                                      ColorArgbToCmyk, ColorCmykToRgb};

@@ -1,7 +1,8 @@
 // The palette toolkit's suites: "ADM Basic Suite" 2 (indexed strings, beep),
-// "ADM Dialog Suite" 3, "ADM Item Suite" 4 and "ADM Notifier Suite" 1 over the
-// toolkit model, "ADM Icon Suite" 1, and the palette suites whose operations
-// come with the palettes.
+// "ADM Dialog Suite" 3 (modal dialogs and floating palettes), "ADM Item Suite"
+// 4, "ADM List Suite" 1, "ADM Entry Suite" 2, "ADM Drawer Suite" 3 and "ADM
+// Notifier Suite" 1 over the toolkit model, "ADM Icon Suite" 1, and the
+// palette suites whose operations come later.
 #include <cstring>
 
 #include "suites/suite_call.h"
@@ -14,6 +15,17 @@ namespace {
 
 bool IsOurPlugin(const Host& host, PluginRef plugin) {
   return plugin != nullptr && plugin == host.plugin();
+}
+
+// What a drawer records can only fail by running out of memory; the drawing
+// is then incomplete, as on a screen that could not be painted.
+template <typename Draw>
+void Record(DrawerRef drawer, Draw draw) {
+  if (drawer == nullptr) return;
+  try {
+    draw(*RecordingDrawer::FromRef(drawer));
+  } catch (...) {
+  }
 }
 
 extern "C" {
@@ -95,6 +107,211 @@ static DialogRef ItemGetDialog(ItemRef item) {
   return item != nullptr ? DialogItem::FromRef(item)->dialog().ref() : nullptr;
 }
 
+static DialogRef DialogCreate(PluginRef plugin, const char* name, int32_t dialogId, int32_t style,
+                              DialogInitProc initProc, void* userData, int32_t /*options*/) {
+  return SuiteQuery(static_cast<DialogRef>(nullptr), [&](Host& host) -> DialogRef {
+    if (!IsOurPlugin(host, plugin)) return nullptr;
+    const DialogDescription* description = host.resources()->FindDialog(host.language(), dialogId);
+    if (description == nullptr) return nullptr;
+    const int32_t floatingStyle = style == kDialogStyleModal ? kDialogStyleFloating : style;
+    Dialog& palette =
+        host.palettes().Create(*description, name != nullptr ? name : "", floatingStyle, userData);
+    if (initProc != nullptr && initProc(palette.ref()) != kNoError) {
+      (void)host.palettes().Destroy(&palette);
+      return nullptr;
+    }
+    return palette.ref();
+  });
+}
+
+static void DialogDestroy(DialogRef dialog) {
+  SuiteQuery(false, [&](Host& host) { return host.palettes().Destroy(Dialog::FromRef(dialog)); });
+}
+
+static void DialogShow(DialogRef dialog, bool show) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->Show(show);
+}
+
+static bool DialogIsVisible(DialogRef dialog) {
+  return dialog != nullptr && Dialog::FromRef(dialog)->visible();
+}
+
+static void DialogSetNotifyProc(DialogRef dialog, DialogNotifyProc proc) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->SetNotifyProc(proc);
+}
+
+// The toolkit does nothing of its own when a palette is shown or hidden.
+static void DialogDefaultNotify(DialogRef /*dialog*/, ToolkitNotifierRef /*notifier*/) {}
+
+static void DialogSetDrawProc(DialogRef dialog, DialogDrawProc proc) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->SetDrawProc(proc);
+}
+
+static void DialogGetSize(DialogRef dialog, ViewPoint* size) {
+  if (dialog != nullptr && size != nullptr) *size = Dialog::FromRef(dialog)->size();
+}
+
+static void DialogSetSize(DialogRef dialog, ViewPoint size) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->SetSize(size);
+}
+
+static void DialogInvalidate(DialogRef dialog) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->Invalidate();
+}
+
+static void ItemShow(ItemRef item, bool show) {
+  if (item != nullptr) DialogItem::FromRef(item)->Show(show);
+}
+
+static bool ItemIsVisible(ItemRef item) {
+  return item != nullptr && DialogItem::FromRef(item)->visible();
+}
+
+static void ItemEnable(ItemRef item, bool enable) {
+  if (item != nullptr) DialogItem::FromRef(item)->Enable(enable);
+}
+
+static bool ItemIsEnabled(ItemRef item) {
+  return item != nullptr && DialogItem::FromRef(item)->enabled();
+}
+
+static void ItemSetDrawProc(ItemRef item, ItemDrawProc proc) {
+  if (item != nullptr) DialogItem::FromRef(item)->SetDrawProc(proc);
+}
+
+static void ItemSetUserData(ItemRef item, void* userData) {
+  if (item != nullptr) DialogItem::FromRef(item)->SetUserData(userData);
+}
+
+static void* ItemGetUserData(ItemRef item) {
+  return item != nullptr ? DialogItem::FromRef(item)->userData() : nullptr;
+}
+
+static void ItemGetBounds(ItemRef item, ViewRect* bounds) {
+  if (item != nullptr && bounds != nullptr) *bounds = DialogItem::FromRef(item)->bounds();
+}
+
+static void ItemSetBounds(ItemRef item, const ViewRect* bounds) {
+  if (item != nullptr && bounds != nullptr) DialogItem::FromRef(item)->SetBounds(*bounds);
+}
+
+static ListRef ItemGetList(ItemRef item) {
+  if (item == nullptr) return nullptr;
+  ListBox* list = DialogItem::FromRef(item)->list();
+  return list != nullptr ? list->ref() : nullptr;
+}
+
+static void ListSetEntryDrawProc(ListRef list, EntryDrawProc proc) {
+  if (list != nullptr) ListBox::FromRef(list)->SetEntryDrawProc(proc);
+}
+
+static int32_t ListNumberOfEntries(ListRef list) {
+  return list != nullptr ? ListBox::FromRef(list)->Count() : 0;
+}
+
+static EntryRef ListInsertEntry(ListRef list, int32_t index) {
+  if (list == nullptr) return nullptr;
+  try {
+    return ListBox::FromRef(list)->Insert(index).ref();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+static void ListRemoveEntry(ListRef list, int32_t index) {
+  if (list != nullptr) ListBox::FromRef(list)->Remove(index);
+}
+
+static EntryRef ListIndexEntry(ListRef list, int32_t index) {
+  ListEntry* entry = list != nullptr ? ListBox::FromRef(list)->At(index) : nullptr;
+  return entry != nullptr ? entry->ref() : nullptr;
+}
+
+static int32_t ListNumberOfSelectedEntries(ListRef list) {
+  return list != nullptr ? ListBox::FromRef(list)->SelectedCount() : 0;
+}
+
+static EntryRef ListIndexSelectedEntry(ListRef list, int32_t selectionIndex) {
+  ListEntry* entry = list != nullptr ? ListBox::FromRef(list)->SelectedAt(selectionIndex) : nullptr;
+  return entry != nullptr ? entry->ref() : nullptr;
+}
+
+static void ListSetUserData(ListRef list, void* userData) {
+  if (list != nullptr) ListBox::FromRef(list)->SetUserData(userData);
+}
+
+static void* ListGetUserData(ListRef list) {
+  return list != nullptr ? ListBox::FromRef(list)->userData() : nullptr;
+}
+
+static ItemRef ListGetItem(ListRef list) {
+  return list != nullptr ? ListBox::FromRef(list)->item().ref() : nullptr;
+}
+
+static int32_t EntryGetId(EntryRef entry) {
+  return entry != nullptr ? ListEntry::FromRef(entry)->id() : 0;
+}
+
+static void EntrySetId(EntryRef entry, int32_t id) {
+  if (entry != nullptr) ListEntry::FromRef(entry)->SetId(id);
+}
+
+static int32_t EntryGetIndex(EntryRef entry) {
+  if (entry == nullptr) return -1;
+  const ListEntry& row = *ListEntry::FromRef(entry);
+  return row.list().IndexOf(row);
+}
+
+static bool EntryIsSelected(EntryRef entry) {
+  return entry != nullptr && ListEntry::FromRef(entry)->selected();
+}
+
+static void EntrySelect(EntryRef entry, bool select) {
+  if (entry != nullptr) ListEntry::FromRef(entry)->Select(select);
+}
+
+static void EntrySetText(EntryRef entry, const char* text) {
+  if (entry == nullptr) return;
+  try {
+    ListEntry::FromRef(entry)->SetText(text != nullptr ? text : "");
+  } catch (...) {
+  }
+}
+
+static ListRef EntryGetList(EntryRef entry) {
+  return entry != nullptr ? ListEntry::FromRef(entry)->list().ref() : nullptr;
+}
+
+static void EntryGetBounds(EntryRef entry, ViewRect* bounds) {
+  if (entry == nullptr || bounds == nullptr) return;
+  const ListEntry& row = *ListEntry::FromRef(entry);
+  *bounds = row.list().EntryBounds(row.list().IndexOf(row));
+}
+
+static void DrawerGetBoundsRect(DrawerRef drawer, ViewRect* bounds) {
+  if (drawer != nullptr && bounds != nullptr) *bounds = RecordingDrawer::FromRef(drawer)->bounds();
+}
+
+static void DrawerSetRgbColor(DrawerRef drawer, const PixelColor* color) {
+  if (drawer != nullptr && color != nullptr) RecordingDrawer::FromRef(drawer)->SetColor(*color);
+}
+
+static void DrawerSetToolkitColor(DrawerRef drawer, int32_t toolkitColor) {
+  if (drawer != nullptr) RecordingDrawer::FromRef(drawer)->SetToolkitColor(toolkitColor);
+}
+
+static void DrawerFillRect(DrawerRef drawer, const ViewRect* rect) {
+  if (rect != nullptr) Record(drawer, [&](RecordingDrawer& d) { d.Fill(*rect); });
+}
+
+static void DrawerFrameRect(DrawerRef drawer, const ViewRect* rect) {
+  if (rect != nullptr) Record(drawer, [&](RecordingDrawer& d) { d.Frame(*rect); });
+}
+
+static void DrawerDrawText(DrawerRef drawer, const char* text, const ViewPoint* point) {
+  if (text != nullptr && point != nullptr) Record(drawer, [&](RecordingDrawer& d) { d.Text(text, *point); });
+}
+
 static IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t index) {
   return SuiteQuery(static_cast<IconRef>(nullptr), [&](Host& host) -> IconRef {
     if (!IsOurPlugin(host, plugin)) return nullptr;
@@ -110,17 +327,28 @@ static bool NotifierIsType(ToolkitNotifierRef notifier, const char* type) {
 }  // extern "C"
 
 constexpr ToolkitBasicSuite kToolkitBasicSuite{kToolkitBasicSuiteVersion, BasicGetIndexString, BasicBeep};
-constexpr DialogSuite kDialogSuite{kDialogSuiteVersion, DialogModal, DialogGetUserData, DialogGetItem,
-                                   DialogEndModal};
-constexpr ItemSuite kItemSuite{kItemSuiteVersion, ItemSetText,       ItemGetText,  ItemSetPictureId,
-                               ItemSetNotifyProc, ItemDefaultNotify, ItemGetDialog};
+constexpr DialogSuite kDialogSuite{
+    kDialogSuiteVersion, DialogModal,       DialogGetUserData, DialogGetItem,   DialogEndModal,
+    DialogCreate,        DialogDestroy,     DialogShow,        DialogIsVisible, DialogSetNotifyProc,
+    DialogDefaultNotify, DialogSetDrawProc, DialogGetSize,     DialogSetSize,   DialogInvalidate};
+constexpr ItemSuite kItemSuite{
+    kItemSuiteVersion, ItemSetText,     ItemGetText,   ItemSetPictureId, ItemSetNotifyProc, ItemDefaultNotify,
+    ItemGetDialog,     ItemShow,        ItemIsVisible, ItemEnable,       ItemIsEnabled,     ItemSetDrawProc,
+    ItemSetUserData,   ItemGetUserData, ItemGetBounds, ItemSetBounds,    ItemGetList};
 constexpr IconSuite kIconSuite{kIconSuiteVersion, IconGetFromResource};
 constexpr ToolkitNotifierSuite kToolkitNotifierSuite{kToolkitNotifierSuiteVersion, NotifierIsType};
 constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion};
-constexpr ListSuite kListSuite{kListSuiteVersion};
+constexpr ListSuite kListSuite{
+    kListSuiteVersion, ListSetEntryDrawProc,        ListNumberOfEntries,    ListInsertEntry, ListRemoveEntry,
+    ListIndexEntry,    ListNumberOfSelectedEntries, ListIndexSelectedEntry, ListSetUserData, ListGetUserData,
+    ListGetItem};
 constexpr DialogGroupSuite kDialogGroupSuite{kDialogGroupSuiteVersion};
-constexpr EntrySuite kEntrySuite{kEntrySuiteVersion};
-constexpr DrawerSuite kDrawerSuite{kDrawerSuiteVersion};
+constexpr EntrySuite kEntrySuite{kEntrySuiteVersion, EntryGetId,      EntrySetId,
+                                 EntryGetIndex,      EntryIsSelected, EntrySelect,
+                                 EntrySetText,       EntryGetList,    EntryGetBounds};
+constexpr DrawerSuite kDrawerSuite{kDrawerSuiteVersion,   DrawerGetBoundsRect, DrawerSetRgbColor,
+                                   DrawerSetToolkitColor, DrawerFillRect,      DrawerFrameRect,
+                                   DrawerDrawText};
 constexpr ImageSuite kImageSuite{kImageSuiteVersion};
 
 }  // namespace

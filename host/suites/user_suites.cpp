@@ -126,7 +126,7 @@ static ErrorCode UndoSetText(const char* undoText, const char* redoText) {
 }  // extern "C"
 
 constexpr UserSuite kUserSuite{kUserSuiteVersion, UserCancelled,     UserSetProgressText, UserUpdateProgress,
-                               UserCloseProgress, UserStringToValue, UserValueToString, UserPickColor};
+                               UserCloseProgress, UserStringToValue, UserValueToString,   UserPickColor};
 constexpr UrlSuite kUrlSuite{kUrlSuiteVersion, UrlIsBrowserAvailable, UrlOpen};
 constexpr UndoSuite kUndoSuite{kUndoSuiteVersion, UndoSetText};
 

@@ -10,9 +10,15 @@ DialogItem::DialogItem(Dialog& dialog, const ItemDescription& description)
       kind_(description.kind),
       isDefault_(description.isDefault),
       text_(description.text),
-      pictureId_(description.pictureId) {}
+      pictureId_(description.pictureId),
+      bounds_{description.bounds[0], description.bounds[1], description.bounds[2], description.bounds[3]} {
+  if (kind_ == ItemKind::kListBox) list_ = std::make_unique<ListBox>(*this);
+}
+
+DialogItem::~DialogItem() = default;
 
 void DialogItem::Click() {
+  if (!visible_ || !enabled_) return;
   ToolkitNotifier notifier{kToolkitUserChangedNotifier};
   if (notifyProc_ != nullptr) {
     notifyProc_(ref(), notifier.ref());
@@ -23,11 +29,17 @@ void DialogItem::Click() {
 
 void DialogItem::DefaultNotify(const char* notifierType) {
   if (notifierType == nullptr || std::strcmp(notifierType, kToolkitUserChangedNotifier) != 0) return;
+  if (dialog_.floating()) return;  // a palette's buttons only notify
   if (kind_ == ItemKind::kButton || kind_ == ItemKind::kPictureButton) dialog_.EndModal(id_, false);
 }
 
-Dialog::Dialog(const DialogDescription& description, std::string name, void* userData)
-    : id_(description.id), name_(std::move(name)), title_(description.title), userData_(userData) {
+Dialog::Dialog(const DialogDescription& description, std::string name, void* userData, int32_t style)
+    : id_(description.id),
+      name_(std::move(name)),
+      title_(description.title),
+      userData_(userData),
+      style_(style),
+      size_{description.width, description.height} {
   if (name_.empty()) name_ = description.name;
   for (const ItemDescription& item : description.items)
     items_.push_back(std::make_unique<DialogItem>(*this, item));
@@ -52,6 +64,14 @@ void Dialog::EndModal(int32_t result, bool cancelled) {
   open_ = false;
   result_ = result;
   cancelled_ = cancelled;
+}
+
+void Dialog::Show(bool show) {
+  if (visible_ == show) return;
+  visible_ = show;
+  if (notifyProc_ == nullptr) return;  // the default handling does nothing
+  ToolkitNotifier notifier{show ? kToolkitShowWindowNotifier : kToolkitHideWindowNotifier};
+  notifyProc_(ref(), notifier.ref());
 }
 
 bool Dialog::Click(int32_t itemId) {

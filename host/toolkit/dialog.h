@@ -1,6 +1,8 @@
-// An open modal dialog of the toolkit model: the items of its description with
-// their current texts, pictures and notify procedures. DialogRef and ItemRef
-// handed to the plug-in point at these objects and are valid while it is open.
+// A dialog of the toolkit model, modal or floating: the items of its
+// description with their current texts, pictures, flags and procedures.
+// DialogRef, ItemRef and ListRef handed to the plug-in point at these objects
+// and are valid while a modal dialog is open, or until a floating palette is
+// destroyed.
 #ifndef CONTORNEUM_HOST_TOOLKIT_DIALOG_H
 #define CONTORNEUM_HOST_TOOLKIT_DIALOG_H
 
@@ -10,6 +12,7 @@
 
 #include "contorneum/toolkit_suites.h"
 #include "toolkit/dialog_description.h"
+#include "toolkit/list_box.h"
 
 namespace contorneum::host {
 
@@ -18,6 +21,9 @@ class Dialog;
 class DialogItem {
  public:
   DialogItem(Dialog& dialog, const ItemDescription& description);
+  ~DialogItem();
+  DialogItem(const DialogItem&) = delete;
+  DialogItem& operator=(const DialogItem&) = delete;
 
   int32_t id() const { return id_; }
   ItemKind kind() const { return kind_; }
@@ -30,7 +36,22 @@ class DialogItem {
   void SetNotifyProc(ItemNotifyProc proc) { notifyProc_ = proc; }
   Dialog& dialog() const { return dialog_; }
 
-  // The user used the item: its notify procedure runs, or the default handling.
+  bool visible() const { return visible_; }
+  void Show(bool show) { visible_ = show; }
+  bool enabled() const { return enabled_; }
+  void Enable(bool enable) { enabled_ = enable; }
+  ItemDrawProc drawProc() const { return drawProc_; }
+  void SetDrawProc(ItemDrawProc proc) { drawProc_ = proc; }
+  void* userData() const { return userData_; }
+  void SetUserData(void* userData) { userData_ = userData; }
+  // Dialog units: left, top, right, bottom.
+  const ViewRect& bounds() const { return bounds_; }
+  void SetBounds(const ViewRect& bounds) { bounds_ = bounds; }
+  // The rows of a list box; null for any other kind.
+  ListBox* list() const { return list_.get(); }
+
+  // The user used the item: its notify procedure runs, or the default
+  // handling. A hidden or disabled item cannot be used.
   void Click();
   // The toolkit's own handling: a button or picture button that the user used
   // closes its modal dialog with its number.
@@ -47,6 +68,12 @@ class DialogItem {
   std::string text_;
   int32_t pictureId_;
   ItemNotifyProc notifyProc_ = nullptr;
+  bool visible_ = true;
+  bool enabled_ = true;
+  ItemDrawProc drawProc_ = nullptr;
+  void* userData_ = nullptr;
+  ViewRect bounds_{};
+  std::unique_ptr<ListBox> list_;
 };
 
 // What an item's notify procedure receives.
@@ -60,7 +87,8 @@ struct ToolkitNotifier {
 
 class Dialog {
  public:
-  Dialog(const DialogDescription& description, std::string name, void* userData);
+  Dialog(const DialogDescription& description, std::string name, void* userData,
+         int32_t style = kDialogStyleModal);
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
 
@@ -72,6 +100,24 @@ class Dialog {
   DialogItem* Item(int32_t itemId) const;
   // The item marked default, or null.
   DialogItem* DefaultItem() const;
+
+  int32_t style() const { return style_; }
+  bool floating() const { return style_ != kDialogStyleModal; }
+
+  // Floating palettes: shown or hidden; a change notifies the dialog with
+  // kToolkitShowWindowNotifier or kToolkitHideWindowNotifier.
+  bool visible() const { return visible_; }
+  void Show(bool show);
+  DialogNotifyProc notifyProc() const { return notifyProc_; }
+  void SetNotifyProc(DialogNotifyProc proc) { notifyProc_ = proc; }
+  DialogDrawProc drawProc() const { return drawProc_; }
+  void SetDrawProc(DialogDrawProc proc) { drawProc_ = proc; }
+  // Dialog units; from the description until set.
+  ViewPoint size() const { return size_; }
+  void SetSize(ViewPoint size) { size_ = size; }
+  // Times the plug-in asked for the dialog to be drawn again.
+  int32_t invalidateCount() const { return invalidateCount_; }
+  void Invalidate() { ++invalidateCount_; }
 
   bool isOpen() const { return open_; }
   int32_t result() const { return result_; }
@@ -95,6 +141,12 @@ class Dialog {
   bool open_ = true;
   int32_t result_ = -1;
   bool cancelled_ = false;
+  int32_t style_;
+  bool visible_ = false;
+  DialogNotifyProc notifyProc_ = nullptr;
+  DialogDrawProc drawProc_ = nullptr;
+  ViewPoint size_{};
+  int32_t invalidateCount_ = 0;
 };
 
 }  // namespace contorneum::host

@@ -10,12 +10,17 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::pair<ItemKind, std::string_view>, 5> kKindNames{{
+constexpr std::array<std::pair<ItemKind, std::string_view>, 10> kKindNames{{
     {ItemKind::kButton, "button"},
     {ItemKind::kText, "text"},
     {ItemKind::kPictureButton, "picture-button"},
     {ItemKind::kPicture, "picture"},
     {ItemKind::kFrame, "frame"},
+    {ItemKind::kPictureRadio, "picture-radio"},
+    {ItemKind::kSpinEdit, "spin-edit"},
+    {ItemKind::kListBox, "list-box"},
+    {ItemKind::kCheckBox, "check-box"},
+    {ItemKind::kTextEdit, "text-edit"},
 }};
 
 bool ParseId(std::string_view text, int32_t& id) {

@@ -14,7 +14,18 @@
 
 namespace contorneum::host {
 
-enum class ItemKind { kButton, kText, kPictureButton, kPicture, kFrame };
+enum class ItemKind {
+  kButton,
+  kText,
+  kPictureButton,
+  kPicture,
+  kFrame,
+  kPictureRadio,  // a picture radio button
+  kSpinEdit,      // a number field with step arrows
+  kListBox,       // rows drawn by the plug-in
+  kCheckBox,
+  kTextEdit,
+};
 
 // The resource word for a kind ("picture-button").
 std::string_view ItemKindName(ItemKind kind);

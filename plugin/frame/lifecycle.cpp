@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "curves/binomial_table.h"
 #include "frame/action_registration.h"
 #include "frame/host_suites.h"
 #include "frame/menus.h"
@@ -60,6 +61,8 @@ ErrorCode ShutdownPlugin(HostMessage& message) {
     DestroyPalettes(*gGlobals);
     (void)WritePreferences(*gGlobals);  // a failure here is not reported
   }
+  // Built by the first vectorization, kept while the plug-in is loaded.
+  if (suites::Blocks() != nullptr) ReleaseSharedBinomialTable();
   if (gDragAndDropInitialisedHere) {
     UninitializeDragAndDrop();
     gDragAndDropInitialisedHere = false;

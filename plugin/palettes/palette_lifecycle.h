@@ -5,10 +5,8 @@
 
 namespace contorneum {
 
-// Creates the tool-settings and preview palettes when the application has
-// started. The palettes' dialogs arrive with the palettes themselves; until
-// then none is created and the menu commands answer that there is nothing to
-// show.
+// Creates the palettes when the application has started: the tool-settings
+// palette now; the preview palette comes with the preview.
 [[nodiscard]] ErrorCode CreatePalettes(PluginRef plugin);
 
 // Destroys whichever palettes exist and clears their entries.

@@ -5,8 +5,10 @@
 
 namespace contorneum {
 
-// One of the "AI Tool" selectors. The tools' gestures come with the correction
-// tools; until then every tool message is accepted and does nothing.
+// One of the "AI Tool" selectors: the gestures (tool_mouse.h), the palette's
+// page following the selected tool (picking Sharpen Corners also deselects
+// everything), and the edit-options and cursor messages, which change nothing
+// here: the host shows each tool's own cursor.
 [[nodiscard]] ErrorCode HandleToolMessage(const char* selector, ToolMessage& message);
 
 // "AI Draw": fails with kNoDeviceContextError without a drawing context.

@@ -1,12 +1,37 @@
-// Playback of the recorded vectorization action.
+// Playback of the recorded vectorization action "Nordavik_Contorneum_Vectorize".
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "contorneum/types.h"
 
 namespace contorneum {
 
-// Runs the vectorization with the recorded parameters; the user's own settings
-// are restored afterwards.
+// Two optional keys beside the five recorded ones, which recorded actions
+// never carry: the wanted colour count of the extraction before a "Colors"
+// run (absent or 0: automatic), and a palette ("#rrggbb #rrggbb ...") that
+// replaces the colour list before the runs, so that nothing is extracted.
+inline constexpr uint32_t kKeyColorCount = CONTORNEUM_FOUR_CHAR('v', 'n', 'c', 'l');
+inline constexpr uint32_t kKeyPalette = CONTORNEUM_FOUR_CHAR('v', 'p', 'a', 'l');
+
+// The longest palette text read from "vpal", terminator included: 256
+// colours of 8 characters.
+inline constexpr size_t kPaletteTextCapacity = 256 * 8 + 1;
+
+// Vectorizes the target rasters with the recorded parameters: each key that
+// is present replaces its setting for the playback; the user's settings are
+// restored afterwards whatever the result. The targets are the selected
+// visible rasters, or every visible raster when none is selected. With
+// "Colors" each raster's colours are extracted first (wanted count "vncl"),
+// unless "vpal" filled the list. The first failure ends playback and is
+// returned; kColorListError for a "vpal" text that is not a list of #rrggbb
+// colours, kVectorizeError for a method other than 0, 1 or 2.
 [[nodiscard]] ErrorCode PlayVectorizeAction(ParamValueRef parameters);
+
+// Replaces the colour list with the colours of text: "#rrggbb" words
+// separated by spaces, tabs, newlines or commas. kColorListError (the list
+// unchanged) for any other word or for no colour at all.
+[[nodiscard]] ErrorCode FillColorListFromText(const char* text);
 
 }  // namespace contorneum

@@ -10,6 +10,10 @@
 extern "C" {
 #endif
 
+/* A layer of the current document; valid until the layer is deleted. A
+ * deleted layer's reference is refused, never followed. */
+typedef struct LayerOpaque* LayerRef;
+
 /* "AI Art Suite" 4. Every operation fails with kBadParameterError, writing
  * nothing, for a null or disposed handle or a null result pointer. */
 typedef struct ArtSuite {
@@ -24,22 +28,70 @@ typedef struct ArtSuite {
   /* Sets the attributes of mask to those of attributes, as part of the running
    * message's undo transaction; other attributes stay. */
   ErrorCode (*SetArtUserAttributes)(ArtHandle art, int32_t mask, int32_t attributes);
+
+  /* The tree, front to back: the first child is the one painted on top and
+   * each sibling is the one painted just below. Each fills the caller's *art
+   * with the art asked for, or with null when there is none (no error). */
+  /* The group a layer owns; its children are the layer's art. */
+  ErrorCode (*GetFirstArtOfLayer)(LayerRef layer, ArtHandle* art);
+  ErrorCode (*GetArtFirstChild)(ArtHandle art, ArtHandle* child);
+  ErrorCode (*GetArtSibling)(ArtHandle art, ArtHandle* sibling);
+  /* Null for the group a layer owns. */
+  ErrorCode (*GetArtParent)(ArtHandle art, ArtHandle* parent);
+
+  /* Creates empty art of type (kArtTypeGroup, kArtTypePath or
+   * kArtTypeCompoundPath) at paintOrder (kPlace...) relative to prep and fills
+   * the caller's *newArt with it, as part of the running message's undo
+   * transaction. A null prep with kPlaceAbove puts the art above all art of the
+   * current layer. A new path has no anchors, is open and has the document's
+   * current path style. Refused with kBadParameterError for another type or
+   * order, a stale prep, a container that is not a group or compound path, or
+   * anything but a path inside a compound path; with kLayerLockedError when
+   * the art would go into a locked layer or group. */
+  ErrorCode (*NewArt)(int16_t type, int16_t paintOrder, ArtHandle prep, ArtHandle* newArt);
+  /* Disposes of art and everything inside it; every handle to them stops
+   * resolving. The group a layer owns is refused. */
+  ErrorCode (*DisposeArt)(ArtHandle art);
 } ArtSuite;
+
+/* Where NewArt puts art relative to its prep. */
+enum {
+  kPlaceAbove = 1,         /* just above prep, in prep's container */
+  kPlaceBelow = 2,         /* just below prep */
+  kPlaceInsideOnTop = 3,   /* prep's top child */
+  kPlaceInsideOnBottom = 4 /* prep's bottom child */
+};
 typedef struct ArtSetSuite {
   int32_t version;
 } ArtSetSuite; /* "AI Art Set Suite" 5 */
 typedef struct MatchingArtSuite {
   int32_t version;
 } MatchingArtSuite; /* "AI Matching Art Suite" 2 */
+/* "AI Layer Suite" 7: the document's layers, front to back (the first is the
+ * top layer). Every operation fails with kBadParameterError, writing nothing,
+ * for a null or deleted layer or a null result pointer. */
 typedef struct LayerSuite {
   int32_t version;
-} LayerSuite; /* "AI Layer Suite" 7 */
+  /* Fills the caller's *layer with the top layer, or null for a document
+   * without layers (no error). */
+  ErrorCode (*GetFirstLayer)(LayerRef* layer);
+  /* The layer below, or null after the bottom one. */
+  ErrorCode (*GetNextLayer)(LayerRef layer, LayerRef* next);
+  ErrorCode (*GetLayerVisible)(LayerRef layer, bool* visible);
+  /* False when the layer is locked. */
+  ErrorCode (*GetLayerEditable)(LayerRef layer, bool* editable);
+  /* Whether any art of the layer is selected. */
+  ErrorCode (*GetLayerHasSelectedArt)(LayerRef layer, bool* hasSelected);
+} LayerSuite;
 typedef struct TagSuite {
   int32_t version;
 } TagSuite; /* "AI Tag Suite" 2 */
+/* "AI Document Suite" 5. */
 typedef struct DocumentSuite {
   int32_t version;
-} DocumentSuite; /* "AI Document Suite" 5 */
+  /* Asks the host to draw the document again once the message ends. */
+  ErrorCode (*RedrawDocument)(void);
+} DocumentSuite;
 
 #ifdef __cplusplus
 }

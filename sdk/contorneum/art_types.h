@@ -28,10 +28,18 @@ enum {
 };
 
 /* User attributes of an art object. */
-enum {
-  kArtSelected = 0x1,
-  kArtLocked = 0x2,
-  kArtHidden = 0x4
-};
+enum { kArtSelected = 0x1, kArtLocked = 0x2, kArtHidden = 0x4 };
+
+/* One anchor of a path, document space: the anchor point p, its in handle
+ * (towards the previous anchor) and out handle (towards the next), and whether
+ * the anchor is a corner rather than a smooth join. The curve from anchor j to
+ * anchor j + 1 is p(j), out(j), in(j+1), p(j+1); it is straight when both of
+ * those handles lie on their anchors. */
+typedef struct PathSegment {
+  RealPoint p;
+  RealPoint in;
+  RealPoint out;
+  bool corner;
+} PathSegment;
 
 #endif

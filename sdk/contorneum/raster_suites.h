@@ -13,11 +13,16 @@ extern "C" {
 enum {
   kRasterColorSpaceGrey = 0,
   kRasterColorSpaceRgb = 1,
-  kRasterColorSpaceCmyk = 2
+  kRasterColorSpaceCmyk = 2,
+  /* Set beside the colour space when the raster's last channel is alpha (its
+   * bits per pixel then count it); the host's image readers never keep one. */
+  kRasterColorSpaceAlphaFlag = 0x10
 };
 
 enum {
-  kRasterInvertedFlag = 0x0004 /* grey samples are stored inverted (0 is white) */
+  /* 8-bit grey samples are luminance (0 black); without the flag they are ink
+   * (0 white), as the plug-in's grey images are. 1-bit rasters are always ink. */
+  kRasterInvertedFlag = 0x0004
 };
 
 /* What the host says of a raster. Pixel space: x to the right, rows down. */
@@ -31,10 +36,10 @@ typedef struct RasterDescription {
 
 /* A rectangle of pixels and the channels to move. */
 typedef struct RasterSlice {
-  int32_t flags;         /* 0 */
-  PixelRect bounds;      /* pixel space of the raster, or of the tile */
-  int32_t firstChannel;  /* 0 */
-  int32_t lastChannel;   /* channels - 1; grey 0, RGB 2, CMYK 3 */
+  int32_t flags;        /* 0 */
+  PixelRect bounds;     /* pixel space of the raster, or of the tile */
+  int32_t firstChannel; /* 0 */
+  int32_t lastChannel;  /* channels - 1; grey 0, RGB 2, CMYK 3 */
 } RasterSlice;
 
 /* Pixels in the caller's memory. Each pixel of the slice takes bytesPerPixel
@@ -42,7 +47,7 @@ typedef struct RasterSlice {
  * tiles are packed, most significant bit first, as the raster stores them. */
 typedef struct RasterTile {
   void* data;
-  PixelRect bounds;  /* the tile's own rectangle; (0, 0, width, height) */
+  PixelRect bounds; /* the tile's own rectangle; (0, 0, width, height) */
   int32_t bytesPerRow;
   int32_t bytesPerPixel;
   int32_t bytesPerPlane; /* 0: channels are interleaved */

@@ -1,9 +1,13 @@
-/* The palette toolkit: indexed strings, the beep, modal dialogs, their items,
- * icons and toolkit notifiers. Dialogs are described by the plug-in's dialog
- * resources; items are numbered as in those descriptions. */
+/* The palette toolkit: indexed strings, the beep, modal dialogs and floating
+ * palettes, their items, list boxes and their rows, drawers, icons and toolkit
+ * notifiers. Dialogs are described by the plug-in's dialog resources; items are
+ * numbered as in those descriptions. Every procedure the plug-in installs is
+ * called on the host's thread, possibly outside any message (then the suites
+ * are those the plug-in holds itself). */
 #ifndef CONTORNEUM_TOOLKIT_SUITES_H
 #define CONTORNEUM_TOOLKIT_SUITES_H
 
+#include "contorneum/colour_types.h"
 #include "contorneum/types.h"
 
 #ifdef __cplusplus
@@ -20,14 +24,30 @@ typedef struct ToolkitBasicSuite {
   void (*Beep)(void);
 } ToolkitBasicSuite;
 
-/* Called once when a modal dialog opens, before it is shown. */
+/* A list box of a dialog, a row of a list box, and what a drawing procedure
+ * draws with. A list is valid while its item is; a row until it is removed; a
+ * drawer only during the drawing procedure it is passed to. */
+typedef struct ListOpaque* ListRef;
+typedef struct EntryOpaque* EntryRef;
+typedef struct DrawerOpaque* DrawerRef;
+
+/* Called once when a modal dialog opens or a floating palette is created,
+ * before it is shown. */
 typedef ErrorCode (*DialogInitProc)(DialogRef dialog);
 /* Called when an item is used; the default handling of a button closes a
  * modal dialog with the item's number as result. */
 typedef void (*ItemNotifyProc)(ItemRef item, ToolkitNotifierRef notifier);
+/* Called for the dialog's own events (shown, hidden). */
+typedef void (*DialogNotifyProc)(DialogRef dialog, ToolkitNotifierRef notifier);
+/* Called when the dialog, an item or a list row is drawn; the drawer's bounds
+ * are those of what is drawn. */
+typedef void (*DialogDrawProc)(DialogRef dialog, DrawerRef drawer);
+typedef void (*ItemDrawProc)(ItemRef item, DrawerRef drawer);
+typedef void (*EntryDrawProc)(EntryRef entry, DrawerRef drawer);
 
 enum {
-  kDialogStyleModal = 0
+  kDialogStyleModal = 0,
+  kDialogStyleFloating = 5
 };
 
 /* "ADM Dialog Suite" 3. */
@@ -43,6 +63,31 @@ typedef struct DialogSuite {
   ItemRef (*GetItem)(DialogRef dialog, int32_t itemId);
   /* Closes a modal dialog with result as Modal's return value. */
   void (*EndModal)(DialogRef dialog, int32_t result, bool cancelled);
+
+  /* Floating palettes. Creates the floating palette dialogId of the plug-in's
+   * resources, hidden, runs initProc on it and returns it; null when it has no
+   * such dialog or initProc fails (nothing is left behind). The palette is the
+   * plug-in's until Destroy; userData stays the caller's. */
+  DialogRef (*Create)(PluginRef plugin, const char* name, int32_t dialogId, int32_t style,
+                      DialogInitProc initProc, void* userData, int32_t options);
+  /* Destroys a palette from Create with its items, lists and rows; every
+   * reference to them is invalid afterwards. Null is accepted. */
+  void (*Destroy)(DialogRef dialog);
+  /* Shows or hides the palette; a change sends kToolkitShowWindowNotifier or
+   * kToolkitHideWindowNotifier to the dialog's notify procedure. */
+  void (*Show)(DialogRef dialog, bool show);
+  bool (*IsVisible)(DialogRef dialog);
+  /* Null restores the default handling, which does nothing. */
+  void (*SetNotifyProc)(DialogRef dialog, DialogNotifyProc proc);
+  /* The toolkit's own handling of a dialog notifier. */
+  void (*DefaultNotify)(DialogRef dialog, ToolkitNotifierRef notifier);
+  /* Null restores the default drawing. */
+  void (*SetDrawProc)(DialogRef dialog, DialogDrawProc proc);
+  /* The palette's size in dialog units; the caller's *size is filled. */
+  void (*GetSize)(DialogRef dialog, ViewPoint* size);
+  void (*SetSize)(DialogRef dialog, ViewPoint size);
+  /* Asks the toolkit to draw the dialog and its visible items again. */
+  void (*Invalidate)(DialogRef dialog);
 } DialogSuite;
 
 /* "ADM Item Suite" 4. */
@@ -57,6 +102,25 @@ typedef struct ItemSuite {
   /* The toolkit's own handling of the notifier for this item. */
   void (*DefaultNotify)(ItemRef item, ToolkitNotifierRef notifier);
   DialogRef (*GetDialog)(ItemRef item);
+
+  /* A hidden item is neither drawn nor used; items start visible. */
+  void (*Show)(ItemRef item, bool show);
+  bool (*IsVisible)(ItemRef item);
+  /* A disabled item is drawn but not used; items start enabled. */
+  void (*Enable)(ItemRef item, bool enable);
+  bool (*IsEnabled)(ItemRef item);
+  /* Null restores the default drawing. */
+  void (*SetDrawProc)(ItemRef item, ItemDrawProc proc);
+  /* An opaque value kept for the caller; null until set. */
+  void (*SetUserData)(ItemRef item, void* userData);
+  void* (*GetUserData)(ItemRef item);
+  /* The item's rectangle in dialog units, from its description until set;
+   * the caller's *bounds is filled. */
+  void (*GetBounds)(ItemRef item, ViewRect* bounds);
+  void (*SetBounds)(ItemRef item, const ViewRect* bounds);
+  /* The list of a list box item, valid while the item is; null for any other
+   * kind of item. */
+  ListRef (*GetList)(ItemRef item);
 } ItemSuite;
 
 /* "ADM Icon Suite" 1. */
@@ -67,6 +131,8 @@ typedef struct IconSuite {
 } IconSuite;
 
 #define kToolkitUserChangedNotifier "ADM User Changed Notifier"
+#define kToolkitShowWindowNotifier "ADM Show Window Notifier"
+#define kToolkitHideWindowNotifier "ADM Hide Window Notifier"
 
 /* "ADM Notifier Suite" 1. */
 typedef struct ToolkitNotifierSuite {
@@ -74,21 +140,81 @@ typedef struct ToolkitNotifierSuite {
   bool (*IsNotifierType)(ToolkitNotifierRef notifier, const char* type);
 } ToolkitNotifierSuite;
 
-/* Suites of the palettes; their operations come with the palettes. */
+/* Suites of the palettes whose operations come with them. */
 typedef struct TrackerSuite {
   int32_t version;
 } TrackerSuite;
-typedef struct ListSuite {
-  int32_t version;
-} ListSuite;
 typedef struct DialogGroupSuite {
   int32_t version;
 } DialogGroupSuite;
+
+/* "ADM List Suite" 1: the rows of a list box, in display order. Rows belong
+ * to the list; their references stay valid until they are removed or the
+ * list's dialog is destroyed. */
+typedef struct ListSuite {
+  int32_t version;
+  /* Draws every row; null restores the default drawing (the row's text). */
+  void (*SetEntryDrawProc)(ListRef list, EntryDrawProc proc);
+  int32_t (*NumberOfEntries)(ListRef list);
+  /* A new unselected row with identifier 0 at index (clamped to 0..count;
+   * -1 appends); null when the list is null or memory ran out. */
+  EntryRef (*InsertEntry)(ListRef list, int32_t index);
+  /* Removes the row at index; nothing outside 0..count-1. */
+  void (*RemoveEntry)(ListRef list, int32_t index);
+  /* The row at index, or null outside 0..count-1. */
+  EntryRef (*IndexEntry)(ListRef list, int32_t index);
+  int32_t (*NumberOfSelectedEntries)(ListRef list);
+  /* The n-th selected row in display order, or null. */
+  EntryRef (*IndexSelectedEntry)(ListRef list, int32_t selectionIndex);
+  /* An opaque value kept for the caller; null until set. */
+  void (*SetUserData)(ListRef list, void* userData);
+  void* (*GetUserData)(ListRef list);
+  /* The list box item the list belongs to. */
+  ItemRef (*GetItem)(ListRef list);
+} ListSuite;
+
+/* "ADM Entry Suite" 2: one row of a list box. */
 typedef struct EntrySuite {
   int32_t version;
+  int32_t (*GetID)(EntryRef entry);
+  void (*SetID)(EntryRef entry, int32_t id);
+  /* The row's position in its list, or -1 for a null row. */
+  int32_t (*GetIndex)(EntryRef entry);
+  bool (*IsSelected)(EntryRef entry);
+  void (*Select)(EntryRef entry, bool select);
+  /* The host copies the text. */
+  void (*SetText)(EntryRef entry, const char* text);
+  ListRef (*GetList)(EntryRef entry);
+  /* The row's rectangle within its list box, in dialog units; the caller's
+   * *bounds is filled. */
+  void (*GetBounds)(EntryRef entry, ViewRect* bounds);
 } EntrySuite;
+
+/* Colours of the toolkit's own scheme, for SetToolkitColor. */
+enum {
+  kToolkitColorBlack = 0,
+  kToolkitColorWhite = 1,
+  kToolkitColorBackground = 2,
+  kToolkitColorText = 3,
+  kToolkitColorHilite = 4,     /* background of selected rows */
+  kToolkitColorHiliteText = 5  /* text of selected rows */
+};
+
+/* "ADM Drawer Suite" 3: drawing inside a drawing procedure, in the drawn
+ * object's coordinates (dialog units, v down). Nothing is kept after the
+ * procedure returns. */
 typedef struct DrawerSuite {
   int32_t version;
+  /* The rectangle being drawn; the caller's *bounds is filled. */
+  void (*GetBoundsRect)(DrawerRef drawer, ViewRect* bounds);
+  /* The colour of the next fills, frames and texts. */
+  void (*SetRgbColor)(DrawerRef drawer, const PixelColor* color);
+  void (*SetToolkitColor)(DrawerRef drawer, int32_t toolkitColor);
+  void (*FillRect)(DrawerRef drawer, const ViewRect* rect);
+  /* A one-unit outline just inside rect. */
+  void (*FrameRect)(DrawerRef drawer, const ViewRect* rect);
+  /* Text from point (its left end, on the baseline); the host copies it. */
+  void (*DrawText)(DrawerRef drawer, const char* text, const ViewPoint* point);
 } DrawerSuite;
 typedef struct ImageSuite {
   int32_t version;

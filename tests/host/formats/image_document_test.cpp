@@ -1,9 +1,10 @@
 // An image file opened as a document: one layer, one selected raster art,
 // pixel (0, 0) at the artboard's top-left corner, one point per pixel unless
 // the file states a resolution.
+#include "formats/image_document.h"
+
 #include <gtest/gtest.h>
 
-#include "formats/image_document.h"
 #include "formats/image_encoders.h"
 #include "formats/raster_file.h"
 

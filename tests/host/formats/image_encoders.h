@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+// jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
 namespace contorneum::host::testing {
@@ -45,8 +46,8 @@ struct PngSpec {
   uint8_t colorType = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
   // Rows as the file holds them, without the filter byte.
   std::vector<Bytes> rows;
-  Bytes palette;      // PLTE: r, g, b per entry
-  Bytes transparent;  // tRNS
+  Bytes palette;                // PLTE: r, g, b per entry
+  Bytes transparent;            // tRNS
   uint32_t pixelsPerMetre = 0;  // pHYs when nonzero
 };
 
@@ -83,10 +84,10 @@ inline Bytes MakePng(const PngSpec& spec) {
 struct JpegSpec {
   int width = 8;
   int height = 8;
-  int components = 3;              // 1 grey, 3 RGB, 4 CMYK
-  Bytes pixels;                    // width * height * components, rows top down
-  bool adobeMarker = false;        // CMYK only
-  int dotsPerInch = 0;             // JFIF density when nonzero
+  int components = 3;        // 1 grey, 3 RGB, 4 CMYK
+  Bytes pixels;              // width * height * components, rows top down
+  bool adobeMarker = false;  // CMYK only
+  int dotsPerInch = 0;       // JFIF density when nonzero
 };
 
 inline Bytes MakeJpeg(const JpegSpec& spec) {
@@ -128,9 +129,9 @@ struct BmpSpec {
   uint16_t bitCount = 24;
   uint32_t headerSize = 40;  // 12, 40 or 108
   uint32_t compression = 0;
-  Bytes palette;                  // b, g, r, 0 per entry (b, g, r for a 12-byte header)
+  Bytes palette;                     // b, g, r, 0 per entry (b, g, r for a 12-byte header)
   uint32_t masks[4] = {0, 0, 0, 0};  // r, g, b, a (header 108 or compression 3)
-  std::vector<Bytes> rows;        // in file order, unpadded
+  std::vector<Bytes> rows;           // in file order, unpadded
   int32_t pixelsPerMetre = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -84,22 +85,51 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"grey2", MakePng(Png(4, 1, 2, 0, {{0b00011011}})), kGrey, 4, 1, {0, 85, 170, 255}},
         DecodeCase{"grey4", MakePng(Png(3, 1, 4, 0, {{0x08, 0xF0}})), kGrey, 3, 1, {0, 136, 255}},
         DecodeCase{"grey8", MakePng(Png(2, 2, 8, 0, {{1, 2}, {3, 4}})), kGrey, 2, 2, {1, 2, 3, 4}},
-        DecodeCase{"grey16", MakePng(Png(3, 1, 16, 0, {{0xAB, 0xAB, 0xFF, 0xFF, 0x00, 0x7F}})), kGrey, 3, 1,
+        DecodeCase{"grey16",
+                   MakePng(Png(3, 1, 16, 0, {{0xAB, 0xAB, 0xFF, 0xFF, 0x00, 0x7F}})),
+                   kGrey,
+                   3,
+                   1,
                    {0xAB, 0xFF, 0}},
-        DecodeCase{"grey alpha", MakePng(Png(3, 1, 8, 4, {{0, 0, 0, 255, 100, 128}})), kGrey, 3, 1, {255, 0, 177}},
+        DecodeCase{
+            "grey alpha", MakePng(Png(3, 1, 8, 4, {{0, 0, 0, 255, 100, 128}})), kGrey, 3, 1, {255, 0, 177}},
         DecodeCase{"grey transparent value",
-                   MakePng(WithPalette(Png(2, 1, 8, 0, {{7, 9}}), {}, {0, 7})), kGrey, 2, 1, {255, 9}},
+                   MakePng(WithPalette(Png(2, 1, 8, 0, {{7, 9}}), {}, {0, 7})),
+                   kGrey,
+                   2,
+                   1,
+                   {255, 9}},
         DecodeCase{"grey1 transparent value becomes 8 bits",
-                   MakePng(WithPalette(Png(2, 1, 1, 0, {{0b01000000}}), {}, {0, 1})), kGrey, 2, 1, {0, 255}},
-        DecodeCase{"palette2", MakePng(WithPalette(Png(3, 1, 2, 3, {{0b00011000}}), {10, 20, 30, 40, 50, 60, 70, 80, 90})),
-                   kRgb, 3, 1, {10, 20, 30, 40, 50, 60, 70, 80, 90}},
+                   MakePng(WithPalette(Png(2, 1, 1, 0, {{0b01000000}}), {}, {0, 1})),
+                   kGrey,
+                   2,
+                   1,
+                   {0, 255}},
+        DecodeCase{
+            "palette2",
+            MakePng(WithPalette(Png(3, 1, 2, 3, {{0b00011000}}), {10, 20, 30, 40, 50, 60, 70, 80, 90})),
+            kRgb,
+            3,
+            1,
+            {10, 20, 30, 40, 50, 60, 70, 80, 90}},
         DecodeCase{"palette transparent entry",
-                   MakePng(WithPalette(Png(2, 1, 8, 3, {{0, 1}}), {10, 20, 30, 40, 50, 60}, {0})), kRgb, 2, 1,
+                   MakePng(WithPalette(Png(2, 1, 8, 3, {{0, 1}}), {10, 20, 30, 40, 50, 60}, {0})),
+                   kRgb,
+                   2,
+                   1,
                    {255, 255, 255, 40, 50, 60}},
         DecodeCase{"rgb8", MakePng(Png(1, 2, 8, 2, {{1, 2, 3}, {4, 5, 6}})), kRgb, 1, 2, {1, 2, 3, 4, 5, 6}},
-        DecodeCase{"rgb16", MakePng(Png(1, 1, 16, 2, {{0x12, 0x12, 0x34, 0x34, 0xFF, 0xFF}})), kRgb, 1, 1,
+        DecodeCase{"rgb16",
+                   MakePng(Png(1, 1, 16, 2, {{0x12, 0x12, 0x34, 0x34, 0xFF, 0xFF}})),
+                   kRgb,
+                   1,
+                   1,
                    {0x12, 0x34, 0xFF}},
-        DecodeCase{"rgba", MakePng(Png(2, 1, 8, 6, {{100, 0, 50, 128, 1, 2, 3, 255}})), kRgb, 2, 1,
+        DecodeCase{"rgba",
+                   MakePng(Png(2, 1, 8, 6, {{100, 0, 50, 128, 1, 2, 3, 255}})),
+                   kRgb,
+                   2,
+                   1,
                    {177, 127, 152, 1, 2, 3}}),
     [](const auto& info) {
       std::string name = info.param.name;
@@ -117,7 +147,8 @@ Bytes Repeat(Bytes pixel, int count) {
 INSTANTIATE_TEST_SUITE_P(
     Pnm, DecodeTest,
     ::testing::Values(
-        DecodeCase{"P1", BytesOf("P1\n# a comment\n3 2\n1 0 1\n011\n"), kOneBit, 3, 2, {0b10100000, 0b01100000}},
+        DecodeCase{
+            "P1", BytesOf("P1\n# a comment\n3 2\n1 0 1\n011\n"), kOneBit, 3, 2, {0b10100000, 0b01100000}},
         DecodeCase{"P2", BytesOf("P2 2 1 15\n0 15\n"), kGrey, 2, 1, {0, 255}},
         DecodeCase{"P3", BytesOf("P3 1 1 255 1 2 3"), kRgb, 1, 1, {1, 2, 3}},
         // The raw bitmap's padding bits are not the raster's.
@@ -126,10 +157,25 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"P5", [] { Bytes b = BytesOf("P5 2 1 255\n"); b.insert(b.end(), {7, 200}); return b; }(), kGrey, 2,
                    1, {7, 200}},
         DecodeCase{"P5 sixteen bits",
-                   [] { Bytes b = BytesOf("P5 2 1 65535\n"); b.insert(b.end(), {0xFF, 0xFF, 0x80, 0x80}); return b; }(),
-                   kGrey, 2, 1, {255, 128}},
-        DecodeCase{"P6", [] { Bytes b = BytesOf("P6 1 1 255\n"); b.insert(b.end(), {9, 8, 7}); return b; }(), kRgb, 1,
-                   1, {9, 8, 7}}),
+                   [] {
+                     Bytes b = BytesOf("P5 2 1 65535\n");
+                     b.insert(b.end(), {0xFF, 0xFF, 0x80, 0x80});
+                     return b;
+                   }(),
+                   kGrey,
+                   2,
+                   1,
+                   {255, 128}},
+        DecodeCase{"P6",
+                   [] {
+                     Bytes b = BytesOf("P6 1 1 255\n");
+                     b.insert(b.end(), {9, 8, 7});
+                     return b;
+                   }(),
+                   kRgb,
+                   1,
+                   1,
+                   {9, 8, 7}}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name)
@@ -237,7 +283,9 @@ INSTANTIATE_TEST_SUITE_P(
                       JpegCase{"cmyk", Flat(4, {10, 200, 0, 60}), kCmyk, {10, 200, 0, 60}},
                       // With one, the file holds inverted ink: 245 is 10 % of full ink.
                       JpegCase{"adobe cmyk", Flat(4, {245, 55, 255, 195}, true), kCmyk, {10, 200, 0, 60}}),
-    [](const auto& info) { return info.param.name == "adobe cmyk" ? std::string("adobe_cmyk") : info.param.name; });
+    [](const auto& info) {
+      return info.param.name == "adobe cmyk" ? std::string("adobe_cmyk") : info.param.name;
+    });
 
 TEST(RasterResolution, ComesFromTheFile) {
   PngSpec png = Png(1, 1, 8, 0, {{0}});
@@ -310,44 +358,84 @@ const Bytes kRgbJpeg = MakeJpeg(Flat(3, {1, 2, 3}));
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusalTest,
-    ::testing::Values(
-        RefusalCase{"empty", {}, "the file is empty"},
-        RefusalCase{"garbage", BytesOf("hello, world"), "not a PNG, JPEG, PNM or BMP image"},
-        RefusalCase{"gif", BytesOf("GIF89a...."), "GIF images are not supported"},
-        RefusalCase{"png truncated", Cut(kRgbPng, kRgbPng.size() - 30), "damaged PNG data"},
-        RefusalCase{"png signature only", Cut(kRgbPng, 8), "damaged PNG data"},
-        RefusalCase{"png bad header crc", [] { Bytes b = kRgbPng; b[20] ^= 1; return b; }(), "damaged PNG data"},
-        RefusalCase{"png over the limit", BigPngHeader(), "100000 x 100000 pixels, over the limit of 268435456"},
-        RefusalCase{"png over a lowered limit", kRgbPng, "over the limit of 15 pixels", 15},
-        RefusalCase{"jpeg truncated", Cut(kRgbJpeg, kRgbJpeg.size() / 2), "the file ends too early"},
-        RefusalCase{"jpeg header only", Cut(kRgbJpeg, 20), "damaged JPEG data"},
-        RefusalCase{"jpeg over a lowered limit", kRgbJpeg, "over the limit of 63 pixels", 63},
-        RefusalCase{"pnm over the limit", BytesOf("P5 100000 100000 255\n"), "over the limit"},
-        RefusalCase{"pnm truncated", BytesOf("P6 2 2 255\nabcdefghi"), "the file ends before the image does"},
-        RefusalCase{"pnm plain truncated", BytesOf("P2 2 2 255 1 2 3"), "the file ends before the image does"},
-        RefusalCase{"pnm sample above maxval", BytesOf("P2 2 1 15 1 16"), "a sample is above the maximum value"},
-        RefusalCase{"pnm no size", BytesOf("P5 x"), "no width and height"},
-        RefusalCase{"pnm zero width", BytesOf("P5 0 4 255\n"), "the image has no pixels"},
-        RefusalCase{"pbm bad bit", BytesOf("P1 2 1 0 2"), "a bit is not 0 or 1"},
-        RefusalCase{"bmp truncated", Cut(MakeBmp(Bmp(4, 4, 24, {}, std::vector<Bytes>(4, Bytes(12, 1)))), 60),
-                    "the file ends before the image does"},
-        RefusalCase{"bmp run length",
-                    [] {
-                      BmpSpec spec = Bmp(1, 1, 8, kBlackWhite, {{0}});
-                      spec.compression = 1;
-                      return MakeBmp(spec);
-                    }(),
-                    "run-length compressed BMP is not supported"},
-        RefusalCase{"bmp 2 bits", MakeBmp(Bmp(1, 1, 2, kBlackWhite, {{0}})), "BMP with 2 bits per pixel is not supported"},
-        RefusalCase{"bmp over the limit", MakeBmp(Bmp(70000, 70000, 24, {}, {})), "over the limit"},
-        RefusalCase{"bmp header cut", BytesOf("BM\x10\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00"sv),
-                    "the file ends before the image does"}),
+    ::testing::
+        Values(
+            RefusalCase{"empty", {}, "the file is empty"},
+            RefusalCase{"garbage", BytesOf("hello, world"), "not a PNG, JPEG, PNM or BMP image"},
+            RefusalCase{"gif", BytesOf("GIF89a...."), "GIF images are not supported"},
+            RefusalCase{"png truncated", Cut(kRgbPng, kRgbPng.size() - 30), "damaged PNG data"},
+            RefusalCase{"png signature only", Cut(kRgbPng, 8), "damaged PNG data"},
+            RefusalCase{"png bad header crc",
+                        [] {
+                          Bytes b = kRgbPng;
+                          b[20] ^= 1;
+                          return b;
+                        }(),
+                        "damaged PNG data"},
+            RefusalCase{"png over the limit", BigPngHeader(),
+                        "100000 x 100000 pixels, over the limit of 268435456"},
+            RefusalCase{"png over a lowered limit", kRgbPng, "over the limit of 15 pixels", 15},
+            RefusalCase{"jpeg truncated", Cut(kRgbJpeg, kRgbJpeg.size() / 2), "the file ends too early"},
+            RefusalCase{"jpeg header only", Cut(kRgbJpeg, 20), "damaged JPEG data"},
+            RefusalCase{"jpeg over a lowered limit", kRgbJpeg, "over the limit of 63 pixels", 63},
+            RefusalCase{"pnm over the limit", BytesOf("P5 100000 100000 255\n"), "over the limit"},
+            RefusalCase{"pnm truncated", BytesOf("P6 2 2 255\nabcdefghi"),
+                        "the file ends before the image does"},
+            RefusalCase{"pnm plain truncated", BytesOf("P2 2 2 255 1 2 3"),
+                        "the file ends before the image does"},
+            RefusalCase{"pnm sample above maxval", BytesOf("P2 2 1 15 1 16"),
+                        "a sample is above the maximum value"},
+            RefusalCase{"pnm no size", BytesOf("P5 x"), "no width and height"},
+            RefusalCase{"pnm zero width", BytesOf("P5 0 4 255\n"), "the image has no pixels"},
+            RefusalCase{"pbm bad bit", BytesOf("P1 2 1 0 2"), "a bit is not 0 or 1"},
+            RefusalCase{"bmp truncated",
+                        Cut(MakeBmp(Bmp(4, 4, 24, {}, std::vector<Bytes>(4, Bytes(12, 1)))), 60),
+                        "the file ends before the image does"},
+            RefusalCase{
+                "bmp run length",
+                [] {
+                  BmpSpec spec = Bmp(1, 1, 8, kBlackWhite, {{0}});
+                  spec.compression = 1;
+                  return MakeBmp(spec);
+                }(),
+                "run-length compressed BMP is not supported"},
+            RefusalCase{"bmp 2 bits", MakeBmp(Bmp(1, 1, 2, kBlackWhite, {{0}})),
+                        "BMP with 2 bits per pixel is not supported"},
+            RefusalCase{"bmp over the limit", MakeBmp(Bmp(70000, 70000, 24, {}, {})), "over the limit"},
+            RefusalCase{"bmp header cut",
+                        BytesOf("BM\x10\x00\x00\x00\x00\x00\x00\x00\x36\x00\x00\x00\x28\x00"sv),
+                        "the file ends before the image does"}),
     [](const auto& info) {
       std::string name = info.param.name;
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return name;
     });
+
+TEST(RasterSeeds, EveryFuzzSeedDecodes) {
+  int decoded = 0;
+  for (const char* reader : {"fuzz_png_reader", "fuzz_jpeg_reader", "fuzz_pnm_reader", "fuzz_bmp_reader"}) {
+    const std::filesystem::path folder = std::filesystem::path(CONTORNEUM_FUZZ_CORPUS) / reader;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      StatusOr<RasterImage> image = ReadRasterFile(entry.path().string(), {});
+      EXPECT_TRUE(image.ok()) << image.message();
+      ++decoded;
+    }
+  }
+  EXPECT_GE(decoded, 30);
+}
+
+TEST(RasterSeeds, InterlacedPngGivesTheSameRowsAsAPlainOne) {
+  // The seed's 8 x 8 grey pixel (x, y) is x * 32 + y, written in Adam7 passes.
+  StatusOr<RasterImage> image =
+      ReadRasterFile(std::string(CONTORNEUM_FUZZ_CORPUS) + "/fuzz_png_reader/interlaced.png", {});
+  ASSERT_TRUE(image.ok()) << image.message();
+  ASSERT_EQ(image->raster.Format(), kGrey);
+  for (int32_t y = 0; y < 8; ++y) {
+    for (int32_t x = 0; x < 8; ++x)
+      EXPECT_EQ(image->raster.RowData(y)[x], (x * 32 + y) & 0xFF) << x << ", " << y;
+  }
+}
 
 TEST(RasterFormatDetection, GoesByContentNotName) {
   EXPECT_EQ(DetectRasterFormat(kRgbPng), RasterFileFormat::kPng);
@@ -383,7 +471,8 @@ TEST(MaxPixels, OptionOverEnvironmentOverDefault) {
   ::setenv(kMaxPixelsVariable, "lots", 1);
   StatusOr<int64_t> bad = ResolveMaxPixels(nullptr);
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.message(), "CONTORNEUM_MAX_PIXELS: the pixel limit must be a positive whole number, not \"lots\"");
+  EXPECT_EQ(bad.message(),
+            "CONTORNEUM_MAX_PIXELS: the pixel limit must be a positive whole number, not \"lots\"");
   ::unsetenv(kMaxPixelsVariable);
   for (const std::string text : {"0", "-5", "12x", ""}) EXPECT_FALSE(ParseMaxPixels(text).ok()) << text;
 }

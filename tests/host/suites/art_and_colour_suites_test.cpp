@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "contorneum/suites.h"
-#include "suites/art_handle.h"
 #include "suite_test_fixture.h"
+#include "suites/art_handle.h"
 
 namespace contorneum::host {
 namespace {
@@ -73,8 +73,8 @@ TEST_F(SuiteTest, RealMathInvertsAndTransforms) {
   EXPECT_FLOAT_EQ(back.v, 5);
 
   const RealMatrix untouched{7, 7, 7, 7, 7, 7};
-  for (const RealMatrix singular : {RealMatrix{1, 2, 2, 4, 0, 0}, RealMatrix{0, 0, 0, 0, 0, 0},
-                                    RealMatrix{1, 0, 0, 1, INFINITY, 0}}) {
+  for (const RealMatrix singular :
+       {RealMatrix{1, 2, 2, 4, 0, 0}, RealMatrix{0, 0, 0, 0, 0, 0}, RealMatrix{1, 0, 0, 1, INFINITY, 0}}) {
     RealMatrix result = untouched;
     EXPECT_EQ(math.InvertMatrix(&singular, &result), kBadParameterError);
     EXPECT_EQ(std::memcmp(&result, &untouched, sizeof result), 0);
@@ -89,9 +89,9 @@ TEST_F(SuiteTest, CmykBytesConvertToArgbAndBack) {
     uint8_t cmyk[4];
     uint8_t argb[4];
   } cases[] = {
-      {{0, 0, 0, 0}, {255, 255, 255, 255}},     {{255, 255, 255, 0}, {255, 0, 0, 0}},
-      {{0, 0, 0, 255}, {255, 0, 0, 0}},         {{255, 0, 0, 0}, {255, 0, 255, 255}},
-      {{0, 0, 0, 128}, {255, 127, 127, 127}},   {{128, 64, 0, 128}, {255, 63, 95, 127}},
+      {{0, 0, 0, 0}, {255, 255, 255, 255}},   {{255, 255, 255, 0}, {255, 0, 0, 0}},
+      {{0, 0, 0, 255}, {255, 0, 0, 0}},       {{255, 0, 0, 0}, {255, 0, 255, 255}},
+      {{0, 0, 0, 128}, {255, 127, 127, 127}}, {{128, 64, 0, 128}, {255, 63, 95, 127}},
   };
   for (const auto& c : cases) {
     uint8_t pixel[4];
@@ -104,7 +104,8 @@ TEST_F(SuiteTest, CmykBytesConvertToArgbAndBack) {
   std::vector<uint8_t> pixels;
   for (int r = 0; r < 256; r += 15)
     for (int g = 0; g < 256; g += 17)
-      for (int b = 0; b < 256; b += 51) pixels.insert(pixels.end(), {255, uint8_t(r), uint8_t(g), uint8_t(b)});
+      for (int b = 0; b < 256; b += 51)
+        pixels.insert(pixels.end(), {255, uint8_t(r), uint8_t(g), uint8_t(b)});
   std::vector<uint8_t> converted = pixels;
   const int32_t count = static_cast<int32_t>(pixels.size() / 4);
   ASSERT_EQ(convert.ConvertArgbToCmyk(converted.data(), count), kNoError);

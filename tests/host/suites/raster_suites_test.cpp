@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "contorneum/suites.h"
-#include "suites/art_handle.h"
 #include "suite_test_fixture.h"
+#include "suites/art_handle.h"
 
 namespace contorneum::host {
 namespace {
@@ -35,8 +35,9 @@ class RasterSuiteTest : public SuiteTest {
     raster.SetFlags(flags);
     raster.SetMatrix(ArtMatrix{2, 0, 0, 2, 10, 100});
     ArtId art;
-    EXPECT_EQ(host_.document().Art().NewArt(ArtBody(std::move(raster)), PaintOrder::kInsideOnTop, root_, &art),
-              kNoError);
+    EXPECT_EQ(
+        host_.document().Art().NewArt(ArtBody(std::move(raster)), PaintOrder::kInsideOnTop, root_, &art),
+        kNoError);
     return ToArtHandle(art);
   }
 
@@ -93,7 +94,8 @@ struct Tile {
   RasterSlice slice{};
 };
 
-Tile MakeTile(int32_t width, int32_t height, int32_t bytesPerPixel, std::vector<int16_t> offsets, bool oneBit) {
+Tile MakeTile(int32_t width, int32_t height, int32_t bytesPerPixel, std::vector<int16_t> offsets,
+              bool oneBit) {
   Tile t;
   const int32_t rowBytes = oneBit ? (width + 7) / 8 : width * bytesPerPixel;
   t.tile.bytesPerRow = (rowBytes + 3) / 4 * 4;
@@ -208,9 +210,11 @@ TEST_F(RasterSuiteTest, RefusesHandlesThatAreNoRaster) {
   const ArtHandle disposed = AddRaster({RasterColorSpace::kGrey, 8, false}, PixelRect{0, 0, 2, 2});
   ASSERT_EQ(host_.document().Art().Dispose(FromArtHandle(disposed)), kNoError);
   ArtId group;
-  ASSERT_EQ(host_.document().Art().NewArt(ArtKind::kGroup, PaintOrder::kInsideOnTop, root_, &group), kNoError);
+  ASSERT_EQ(host_.document().Art().NewArt(ArtKind::kGroup, PaintOrder::kInsideOnTop, root_, &group),
+            kNoError);
   Tile t = MakeTile(2, 2, 1, {0}, false);
-  for (const ArtHandle art : {ArtHandle{nullptr}, disposed, ToArtHandle(group), reinterpret_cast<ArtHandle>(0x1234)}) {
+  for (const ArtHandle art :
+       {ArtHandle{nullptr}, disposed, ToArtHandle(group), reinterpret_cast<ArtHandle>(0x1234)}) {
     RasterDescription description{};
     RealMatrix matrix{};
     RealRect box{};

@@ -2,6 +2,11 @@
 // around it and any failure reported once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "formats/image_document.h"
+#include "formats/raster_file.h"
 #include "frame/plugin_globals.h"
 #include "frame/suite_table.h"
 #include "plugin_host_fixture.h"
@@ -56,14 +61,24 @@ TEST_F(MessageRoutingTest, MenuUpdateChangesNothingAndACommandWithoutPaletteIsNo
 }
 
 TEST_F(MessageRoutingTest, DoActionRunsOnlyWithAZeroSubject) {
+  // A black 4 x 4 square (above the default Ignore Dust of 8 pixels) on white:
+  // playing the action adds a group.
+  const std::string pbm = std::string("P1 6 6\n0 0 0 0 0 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 0 0 0 0 0\n");
+  host::StatusOr<host::RasterImage> image =
+      host::DecodeRasterImage(std::vector<uint8_t>(pbm.begin(), pbm.end()), "square.pbm", {});
+  ASSERT_TRUE(image.ok()) << image.message();
+  host::StatusOr<host::Document> document = host::MakeImageDocument(std::move(image.value()));
+  ASSERT_TRUE(document.ok()) << document.message();
+  host().document() = std::move(document.value());
   Start();
+  const host::ArtId layerGroup = host().document().LayerAt(0)->group;
   const host::ParamValues values;
+
   EXPECT_EQ(host().DoAction("Nordavik_Contorneum_Vectorize", values, /*subject=*/1), kNoError);
+  EXPECT_EQ(host().document().Art().ChildCount(layerGroup), 1) << "only the raster";
+  EXPECT_EQ(host().DoAction("Nordavik_Contorneum_Vectorize", values, /*subject=*/0), kNoError);
+  EXPECT_EQ(host().document().Art().ChildCount(layerGroup), 2) << "the raster and the new group";
   EXPECT_TRUE(host().recordedDialogs().dialogs().empty());
-  // The command itself comes with the vectorization pipeline; until then it
-  // says it could not run.
-  EXPECT_EQ(host().DoAction("Nordavik_Contorneum_Vectorize", values, /*subject=*/0), kVectorizeError);
-  EXPECT_EQ(LastDialogLine(), "Contorneum Error: Error during vectorization. (!VEC)");
 }
 
 TEST_F(MessageRoutingTest, TheSelectionNotificationCausedByThePreviewIsSwallowedOnce) {

@@ -1,0 +1,34 @@
+// What a document writer writes: the number format, the treatment of clipping
+// paths and which art.
+#ifndef CONTORNEUM_HOST_FORMATS_OUTPUT_OPTIONS_H
+#define CONTORNEUM_HOST_FORMATS_OUTPUT_OPTIONS_H
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "document/art_id.h"
+
+namespace contorneum::host {
+
+inline constexpr int32_t kDefaultOutputPrecision = 2;
+inline constexpr int32_t kMaxOutputPrecision = 8;  // beyond a float's 7 significant digits
+
+struct OutputOptions {
+  // Decimals of every coordinate, 0 to kMaxOutputPrecision.
+  int32_t precision = kDefaultOutputPrecision;
+  // Clipping paths are written as ordinary filled paths and clip nothing.
+  bool pathsOnly = false;
+  // Nothing: the whole document. Otherwise only these art objects (each
+  // inside its layer) and nothing else; an empty list writes the bare artboard.
+  std::optional<std::vector<ArtId>> only;
+  // The raster that clipping paths cut out (a "Mask Path" result lies beside
+  // its source image, not around it): the raster is written once, inside the
+  // first group that holds clipping paths, below that group's other art and
+  // clipped with it, and not at its own place. Null, or with pathsOnly: none.
+  ArtId clipTarget;
+};
+
+}  // namespace contorneum::host
+
+#endif

@@ -1,0 +1,240 @@
+#include "palettes/tool_settings_palette.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "frame/host_suites.h"
+#include "frame/menus.h"
+#include "frame/resource_ids.h"
+#include "frame/suite_table.h"
+#include "palettes/colour_rows.h"
+#include "palettes/palette_callback.h"
+#include "preview/preview_refresh.h"
+
+namespace contorneum {
+
+namespace {
+
+// Placement preferences, under the palette's own name.
+constexpr char kVisibleKey[] = "Visible";
+constexpr char kShowOptionsKey[] = "ShowOptions";
+constexpr char kSizeKey[] = "Size";
+constexpr ViewPoint kDefaultSize = {208, 202};
+
+// The width of the colour page with its options; the list box fills it.
+constexpr int32_t kColourPageWidth = 208;
+// Space below a page's last item: the colour page keeps room for its size box.
+constexpr int32_t kColourPageMargin = 16;
+constexpr int32_t kPageMargin = 4;
+// Other pages are as wide as the widest page's last column (item 30).
+constexpr int32_t kWidestColumnItem = 30;
+
+constexpr int32_t kMinColourCount = 2;
+constexpr int32_t kMaxColourCount = 256;
+constexpr size_t kColourCountTextSize = 64;
+
+struct PageItems {
+  int32_t first;
+  int32_t last;       // with options shown
+  int32_t lastShort;  // with options hidden
+};
+
+// Items 1 to 54 by tool page; any other page shows item 55 alone.
+constexpr PageItems kPages[kToolCount] = {
+    {1, 12, 4}, {13, 19, 14}, {20, 20, 20}, {21, 30, 24}, {31, 40, 33}, {41, 47, 44}, {48, 54, 51},
+};
+constexpr PageItems kNoToolPage = {kNoToolHintItem, kNoToolHintItem, kNoToolHintItem};
+
+const PageItems& PageOf(int32_t tool) {
+  return tool >= 0 && tool < kToolCount ? kPages[tool] : kNoToolPage;
+}
+
+bool ColourPageWithOptions(const PluginGlobals& globals) {
+  return globals.currentTool == kExtractColorsTool && globals.ShowOptions != 0;
+}
+
+void ShowColourCount(DialogRef palette, int32_t count) {
+  ItemRef item = suites::Dialog()->GetItem(palette, kColourCountItem);
+  if (item == nullptr) return;
+  char text[16] = {};
+  if (count == 0) {
+    std::strncpy(text, kAutomaticColourCount, sizeof text - 1);
+  } else {
+    (void)suites::Lib()->FormatString(text, sizeof text, "%d", static_cast<int>(count));
+  }
+  suites::Item()->SetText(item, text);
+}
+
+// Value items store their value once the user has changed it.
+void NotifyValueItem(ItemRef item, ToolkitNotifierRef notifier) {
+  const PaletteCallbackScope scope;
+  if (!scope.ok() || gGlobals == nullptr) return;
+  suites::Item()->DefaultNotify(item, notifier);
+  if (!suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitUserChangedNotifier)) return;
+  DialogRef palette = suites::Item()->GetDialog(item);
+  if (item == suites::Dialog()->GetItem(palette, kAddClickedColourItem)) {
+    gGlobals->ExtractOneColor = 1;
+  } else if (item == suites::Dialog()->GetItem(palette, kExtractColoursItem)) {
+    gGlobals->ExtractOneColor = 0;
+  } else if (item == suites::Dialog()->GetItem(palette, kColourCountItem)) {
+    char text[kColourCountTextSize] = {};
+    suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
+    gGlobals->ExtractNumColors = ParseColourCount(text);
+    ShowColourCount(palette, gGlobals->ExtractNumColors);
+  }
+}
+
+// Showing and hiding the palette changes the tools menu item's text; a shown
+// palette shows its current page again.
+void NotifyPalette(DialogRef palette, ToolkitNotifierRef notifier) {
+  const PaletteCallbackScope scope;
+  if (!scope.ok() || gGlobals == nullptr) return;
+  suites::Dialog()->DefaultNotify(palette, notifier);
+  ErrorCode error = kNoError;
+  if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitShowWindowNotifier)) {
+    error = SetMenuItemText(gPluginRef, gGlobals->toolsMenuItem, kHideToolsSettingsText);
+    if (error == kNoError) error = ShowToolPage(gGlobals->currentTool);
+  } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitHideWindowNotifier)) {
+    error = SetMenuItemText(gPluginRef, gGlobals->toolsMenuItem, kShowToolsSettingsText);
+  }
+  (void)error;  // the menu text follows at the next show; nothing to report to
+}
+
+bool ReadBoolean(const char* key, bool fallback) {
+  bool value = fallback;
+  if (suites::Preference()->GetBooleanPreference(kToolSettingsPaletteName, key, &value) != kNoError)
+    return fallback;
+  return value;
+}
+
+ErrorCode InitialisePalette(DialogRef palette) {
+  auto* globals = static_cast<PluginGlobals*>(suites::Dialog()->GetUserData(palette));
+  if (globals == nullptr) return kBadParameterError;
+  globals->toolSettingsPalette = palette;
+  globals->ShowOptions = 1;
+  globals->currentTool = kNoTool;
+
+  suites::Dialog()->SetNotifyProc(palette, NotifyPalette);
+  for (int32_t id : {kAddClickedColourItem, kExtractColoursItem, kColourCountItem}) {
+    if (ItemRef item = suites::Dialog()->GetItem(palette, id))
+      suites::Item()->SetNotifyProc(item, NotifyValueItem);
+  }
+  ShowColourCount(palette, globals->ExtractNumColors);
+  if (ItemRef list = suites::Dialog()->GetItem(palette, kColourListItem)) {
+    if (ListRef rows = suites::Item()->GetList(list)) suites::List()->SetEntryDrawProc(rows, DrawColourRow);
+  }
+
+  ViewPoint size = kDefaultSize;
+  (void)suites::Preference()->GetPointPreference(kToolSettingsPaletteName, kSizeKey, &size);
+  suites::Dialog()->SetSize(palette, size);
+  globals->ShowOptions = ReadBoolean(kShowOptionsKey, true) ? 1 : 0;
+  if (ReadBoolean(kVisibleKey, true)) suites::Dialog()->Show(palette, true);
+  return kNoError;
+}
+
+// The bottom (or right) edge of an item in dialog units; fallback when the
+// palette has no such item.
+int32_t ItemEdge(DialogRef palette, int32_t itemId, bool bottom, int32_t fallback) {
+  ItemRef item = suites::Dialog()->GetItem(palette, itemId);
+  if (item == nullptr) return fallback;
+  ViewRect bounds{};
+  suites::Item()->GetBounds(item, &bounds);
+  return bottom ? bounds.bottom : bounds.right;
+}
+
+}  // namespace
+
+int32_t ParseColourCount(const char* text) {
+  if (text == nullptr) return 0;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || errno != 0) return 0;  // "auto", or no number at all
+  if (value < kMinColourCount) return kMinColourCount;
+  if (value > kMaxColourCount) return kMaxColourCount;
+  return static_cast<int32_t>(value);
+}
+
+ErrorCode CreateToolSettingsPalette(PluginRef plugin, PluginGlobals& globals) {
+  if (globals.toolSettingsPalette != nullptr) return kNoError;
+  // The palette holds the suites and the module's resources while it lives,
+  // so that its procedures can run between messages.
+  if (ErrorCode error = AcquireSuites(globals.basicServices)) {
+    (void)ReleaseSuites(globals.basicServices);
+    return error;
+  }
+  if (ErrorCode error = suites::Access()->AcquirePluginAccess(plugin, &globals.pluginAccess)) {
+    globals.pluginAccess = nullptr;
+    (void)ReleaseSuites(globals.basicServices);
+    return error;
+  }
+  DialogRef palette = suites::Dialog()->Create(plugin, kToolSettingsPaletteName, kToolSettingsDialogId,
+                                               kDialogStyleFloating, InitialisePalette, &globals, 0);
+  if (palette == nullptr) {
+    globals.toolSettingsPalette = nullptr;
+    (void)suites::Access()->ReleasePluginAccess(globals.pluginAccess);
+    globals.pluginAccess = nullptr;
+    (void)ReleaseSuites(globals.basicServices);
+    return kNotFoundError;
+  }
+  return ShowToolPage(kNoTool);
+}
+
+void DestroyToolSettingsPalette(PluginGlobals& globals) {
+  const DialogRef palette = globals.toolSettingsPalette;
+  if (palette == nullptr) return;
+  const PreferenceSuite& preferences = *suites::Preference();
+  ViewPoint size{};
+  suites::Dialog()->GetSize(palette, &size);
+  (void)preferences.PutPointPreference(kToolSettingsPaletteName, kSizeKey, size);
+  (void)preferences.PutBooleanPreference(kToolSettingsPaletteName, kVisibleKey,
+                                         suites::Dialog()->IsVisible(palette));
+  (void)preferences.PutBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey, globals.ShowOptions != 0);
+  if (ItemRef item = suites::Dialog()->GetItem(palette, kColourCountItem)) {
+    char text[kColourCountTextSize] = {};
+    suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
+    globals.ExtractNumColors = ParseColourCount(text);
+  }
+
+  // The palette goes without notifying its own procedure.
+  suites::Dialog()->SetNotifyProc(palette, nullptr);
+  suites::Dialog()->Destroy(palette);
+  globals.toolSettingsPalette = nullptr;
+  if (globals.pluginAccess != nullptr) (void)suites::Access()->ReleasePluginAccess(globals.pluginAccess);
+  globals.pluginAccess = nullptr;
+  (void)ReleaseSuites(globals.basicServices);
+}
+
+ErrorCode ShowToolPage(int32_t tool) {
+  if (gGlobals == nullptr || gGlobals->toolSettingsPalette == nullptr) return kNoError;
+  PluginGlobals& globals = *gGlobals;
+  const DialogRef palette = globals.toolSettingsPalette;
+  globals.currentTool = tool >= 0 && tool < kToolCount ? tool : kNoTool;
+
+  const PageItems& page = PageOf(globals.currentTool);
+  const int32_t last = globals.ShowOptions != 0 ? page.last : page.lastShort;
+  for (int32_t id = 1; id <= kLastPaletteItem; ++id) {
+    if (ItemRef item = suites::Dialog()->GetItem(palette, id))
+      suites::Item()->Show(item, id >= page.first && id <= last);
+  }
+
+  const bool colourPage = ColourPageWithOptions(globals);
+  const int32_t bottom = ItemEdge(palette, last, true, 0) + (colourPage ? kColourPageMargin : kPageMargin);
+  const int32_t width =
+      colourPage ? kColourPageWidth
+                 : ItemEdge(palette, kWidestColumnItem, false, kColourPageWidth - kPageMargin) + kPageMargin;
+  suites::Dialog()->SetSize(palette, ViewPoint{width, bottom});
+
+  if (colourPage) {
+    if (ErrorCode error = SynchroniseColourRows()) return error;
+  }
+  globals.previewScrollOffsets[0] = 0;
+  globals.previewScrollOffsets[1] = 0;
+  if (ErrorCode error = RefreshPreview()) return error;
+  suites::Dialog()->Invalidate(palette);
+  return kNoError;
+}
+
+}  // namespace contorneum

@@ -1,0 +1,156 @@
+#include "tools/tool_mouse.h"
+
+#include <algorithm>
+
+#include "colours/colour_extraction.h"
+#include "frame/host_suites.h"
+#include "frame/plugin_globals.h"
+#include "palettes/colour_rows.h"
+#include "preview/preview_refresh.h"
+#include "raster/raster_acquisition.h"
+#include "tools/art_filters.h"
+#include "tools/selection_state.h"
+#include "vectorize/vectorize_command.h"
+
+namespace contorneum {
+
+namespace {
+
+// Half the side of a click's rectangle, in screen pixels.
+constexpr float kClickSlop = 1.5f;
+
+// The Vectorize Raster Image tool's action on the image it hit: the clicked
+// or dragged area of that image.
+[[nodiscard]] ErrorCode VectorizeClickedImage(const HitRequest& request, const HitResult& result) {
+  return VectorizeFromTool({result.object, request.rect, request.marquee});
+}
+
+// The Extract Colors tool's action on the image it hit: colours always come
+// from an image in colour, so Black & White becomes Colors; then the colour
+// under the click joins the list (one-colour mode) or the image's colours
+// replace it; the image becomes selected and the palette's rows follow.
+[[nodiscard]] ErrorCode ExtractColorsFromClickedImage(const ToolMessage& message, const HitResult& result) {
+  PluginGlobals& globals = *gGlobals;
+  if (globals.Method == kMethodBlackAndWhite) globals.Method = kMethodColors;
+  if (globals.ExtractOneColor != 0) {
+    if (ErrorCode error = PickRasterColor(message, result.object, message.cursor)) return error;
+  } else {
+    if (ErrorCode error = ExtractColors(result.object, globals.ExtractNumColors)) return error;
+  }
+  if (result.objectSelected == 0) {
+    if (ErrorCode error = suites::Art()->SetArtUserAttributes(result.object, kArtSelected, kArtSelected)) {
+      return error;
+    }
+  }
+  if (ErrorCode error = SynchroniseColourRows()) return error;
+  return RefreshPreview();
+}
+
+float TrackingViewZoom(DocumentViewRef view) {
+  float zoom = 1;
+  if (view == nullptr || suites::DocumentView()->GetDocumentViewZoom(view, &zoom) != kNoError ||
+      !(zoom > 0)) {
+    return 1;
+  }
+  return zoom;
+}
+
+}  // namespace
+
+int32_t ToolIndexOf(ToolRef tool) {
+  if (gGlobals == nullptr || tool == nullptr) return kNoTool;
+  for (int32_t index = 0; index < kToolCount; ++index) {
+    if (gGlobals->toolReferences[index] == tool) return index;
+  }
+  return kNoTool;
+}
+
+HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee, RealPoint pressPoint,
+                          RealPoint currentPoint, float zoom) {
+  HitRequest request{};
+  request.artFilter = tool < kRightDrawingTool ? RasterToolArtFilter : CorrectionToolArtFilter;
+  request.modifiers = static_cast<uint16_t>(message.modifiers);
+  request.marquee = marquee ? 1 : 0;
+  if (marquee) {
+    request.rect = RealRect{std::min(pressPoint.h, currentPoint.h), std::max(pressPoint.v, currentPoint.v),
+                            std::max(pressPoint.h, currentPoint.h), std::min(pressPoint.v, currentPoint.v)};
+  } else {
+    const float slop = kClickSlop / zoom;
+    request.rect = RealRect{message.cursor.h - slop, message.cursor.v + slop, message.cursor.h + slop,
+                            message.cursor.v - slop};
+  }
+  return request;
+}
+
+ErrorCode ToolMouseDown(const ToolMessage& message) {
+  PluginGlobals& globals = *gGlobals;
+  if (ErrorCode error = suites::DocumentView()->GetNthDocumentView(0, &globals.trackingView)) return error;
+  globals.pressPoint = message.cursor;
+  globals.currentPoint = message.cursor;
+  globals.lastDrawnPoint = message.cursor;
+  globals.marquee = 0;
+  globals.rectangleDrawn = 0;
+  globals.drawnThisStep = 0;
+  return suites::Annotator()->SetAnnotatorActive(globals.drageeAnnotator, true);
+}
+
+ErrorCode ToolMouseDrag(const ToolMessage& message) {
+  PluginGlobals& globals = *gGlobals;
+  bool active = false;
+  if (ErrorCode error = suites::Annotator()->GetAnnotatorActive(globals.drageeAnnotator, &active))
+    return error;
+  if (!active) return kNoError;
+  if (message.cursor.h == globals.currentPoint.h && message.cursor.v == globals.currentPoint.v)
+    return kNoError;
+  globals.drawnThisStep = 0;
+  globals.marquee = 1;
+  globals.currentPoint = message.cursor;
+  globals.AnnotationRefreshPending = 1;
+  return kNoError;
+}
+
+ErrorCode ToolMouseUp(const ToolMessage& message) {
+  PluginGlobals& globals = *gGlobals;
+  bool active = false;
+  if (ErrorCode error = suites::Annotator()->GetAnnotatorActive(globals.drageeAnnotator, &active))
+    return error;
+  if (!active) return kNoError;
+
+  globals.drawnThisStep = 0;
+  if (globals.rectangleDrawn != 0) {
+    globals.currentPoint = globals.pressPoint;  // the next refresh erases the rectangle
+    globals.AnnotationRefreshPending = 1;
+  }
+  if (ErrorCode error = suites::Annotator()->SetAnnotatorActive(globals.drageeAnnotator, false)) return error;
+  globals.rectangleDrawn = 0;
+  globals.currentPoint = message.cursor;
+
+  int32_t tool = ToolIndexOf(message.tool);
+  if (tool == kNoTool) return kNoError;
+  if ((message.modifiers & kModifierAlt) != 0 && tool <= kExtractColorsTool) {
+    tool = tool == kVectorizeTool ? kExtractColorsTool : kVectorizeTool;
+  }
+
+  const HitRequest request = MakeHitRequest(tool, message, globals.marquee != 0, globals.pressPoint,
+                                            globals.currentPoint, TrackingViewZoom(globals.trackingView));
+  globals.marquee = 0;
+  SetSelectionPending(false);
+
+  HitResult result{};
+  if (!HitTestDocument(request, &result)) {
+    if ((message.modifiers & kModifierShift) != 0) return kNoError;
+    return DeselectAll(nullptr);
+  }
+  switch (tool) {
+    case kVectorizeTool:
+      return result.kind == kHitRaster ? VectorizeClickedImage(request, result) : kNoError;
+    case kExtractColorsTool:
+      return result.kind == kHitRaster ? ExtractColorsFromClickedImage(message, result) : kNoError;
+    default:
+      // The correction tools select by click and marquee once their paths
+      // can be hit; a hit of another kind does nothing.
+      return kNoError;
+  }
+}
+
+}  // namespace contorneum

@@ -1,0 +1,27 @@
+// The tools' gestures: mouse down, drag and up. A gesture runs from mouse down
+// (the dragee annotator becomes active) to mouse up (it becomes inactive);
+// drags and ups that arrive while it is inactive are ignored. The mouse-up
+// finds what lies under the click or marquee and runs the tool's action on it.
+#pragma once
+
+#include "contorneum/message.h"
+#include "tools/raster_hit_test.h"
+
+namespace contorneum {
+
+// The tool of the message (0 to 6), or kNoTool when it is not one of ours.
+int32_t ToolIndexOf(ToolRef tool);
+
+[[nodiscard]] ErrorCode ToolMouseDown(const ToolMessage& message);
+[[nodiscard]] ErrorCode ToolMouseDrag(const ToolMessage& message);
+// With Alt held, the Vectorize Raster Image and Extract Colors tools exchange
+// their actions.
+[[nodiscard]] ErrorCode ToolMouseUp(const ToolMessage& message);
+
+// The request of a mouse-up for tool: the tool family's filter, the event's
+// modifiers, and the marquee spanned by the press and current points, or the
+// cursor widened by 1.5 screen pixels at zoom (points per pixel inverse).
+HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee, RealPoint pressPoint,
+                          RealPoint currentPoint, float zoom);
+
+}  // namespace contorneum

@@ -1,0 +1,154 @@
+// contorneum vectorize, run as a user runs it: exit codes, refusals, and a
+// plug-in failure that leaves no output behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace contorneum::host {
+namespace {
+
+struct ProcessRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A 4 by 4 black and white image: a bar and a dot.
+constexpr const char* kImage = "P1\n4 4\n0 1 1 0\n1 1 1 1\n0 1 1 0\n0 0 0 0\n";
+
+class VectorizeCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) /
+              ("contorneum-vectorize-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "config");
+    std::filesystem::create_directories(folder_ / "work");
+    std::ofstream(folder_ / "work" / "a.pbm") << kImage;
+    std::ofstream(folder_ / "work" / "b.pbm") << kImage;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // Runs contorneum vectorize in the work folder, with a clean environment.
+  ProcessRun Vectorize(std::vector<std::string> arguments) {
+    std::vector<std::string> argv{CONTORNEUM_CLI_PATH};
+#ifdef CONTORNEUM_PLUGIN_MODULE_PATH
+    argv.insert(argv.end(), {"--plugin", CONTORNEUM_PLUGIN_MODULE_PATH});
+#endif
+    argv.push_back("vectorize");
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment{"PATH=/usr/bin:/bin",
+                                         "CONTORNEUM_CONFIG_DIR=" + (folder_ / "config").string()};
+    std::vector<char*> argvPointers;
+    for (std::string& a : argv) argvPointers.push_back(a.data());
+    argvPointers.push_back(nullptr);
+    std::vector<char*> environmentPointers;
+    for (std::string& e : environment) environmentPointers.push_back(e.data());
+    environmentPointers.push_back(nullptr);
+    const std::string outPath = (folder_ / "stdout").string();
+    const std::string errPath = (folder_ / "stderr").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&actions, (folder_ / "work").c_str());
+    pid_t pid = 0;
+    ProcessRun run;
+    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
+                                    environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0);
+    if (spawned != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+  }
+
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "work"))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(VectorizeCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
+  std::ofstream(folder_ / "work" / "c.svg") << kImage;
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{}, "no input image given"},
+      {{"a.pbm", "--method", "lines"}, "--method takes bw, colors or mask"},
+      {{"a.pbm", "--bogus"}, "unknown option --bogus"},
+      {{"a.pbm", "-o", "./a.pbm.svg", "--output-dir", "."}, "not both"},
+      {{"c.svg"}, "refusing to overwrite the input c.svg"},
+      {{"a.pbm", "-o", "./a.pbm"}, "name it .svg, .pdf or .eps"},
+      {{"a.pbm", "b.pbm", "--format", "pdf", "-o", "x.pdf"}, "-o names one output"},
+      {{"a.pbm", "--max-pixels", "zero"}, "pixel limit"},
+  };
+  for (const Case& c : cases) {
+    const ProcessRun run = Vectorize(c.arguments);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("contorneum vectorize --help"), std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(folder_ / "work" / "c.svg"), kImage);
+  EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"a.pbm", "b.pbm", "c.svg"}));
+
+  const ProcessRun help = Vectorize({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--keep-raster"), std::string::npos);
+}
+
+TEST_F(VectorizeCliTest, EveryInputEndsInAWholeOutputOrAMessageAndNothing) {
+  // Whether or not the plug-in can vectorize yet, each input either gives a
+  // complete SVG or the plug-in's error line, exit 1 and no file at all.
+  for (const char* jobs : {"1", "2"}) {
+    const ProcessRun run = Vectorize({"a.pbm", "b.pbm", "missing.pbm", "--jobs", jobs, "--stats"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;  // missing.pbm fails in any case
+    EXPECT_NE(run.err.find("missing.pbm"), std::string::npos) << run.err;
+    for (const char* name : {"a", "b"}) {
+      const std::filesystem::path output = folder_ / "work" / (std::string(name) + ".svg");
+      if (std::filesystem::exists(output)) {
+        EXPECT_EQ(ReadFile(output).rfind("<?xml", 0), 0u);
+        EXPECT_NE(run.out.find(std::string(name) + ".pbm: "), std::string::npos) << run.out;
+      } else {
+        EXPECT_NE(run.err.find("Contorneum Error: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(std::string(name) + ".pbm: not vectorized"), std::string::npos) << run.err;
+      }
+    }
+    // Messages come in input order, whatever order the workers finish in.
+    EXPECT_LT(run.err.find("missing.pbm"), run.err.size());
+    if (run.err.find("a.pbm") != std::string::npos && run.err.find("b.pbm") != std::string::npos) {
+      EXPECT_LT(run.err.find("a.pbm"), run.err.find("b.pbm"));
+    }
+    for (const std::string& name : WorkFiles())
+      EXPECT_NE(name.front(), '.') << "a temporary was left: " << name;
+    std::filesystem::remove(folder_ / "work" / "a.svg");
+    std::filesystem::remove(folder_ / "work" / "b.svg");
+  }
+}
+
+}  // namespace
+}  // namespace contorneum::host

@@ -1,0 +1,333 @@
+// The fitting stage end to end on traced images: random blobs, glyph-like
+// strokes and discs of many radii, at tolerances 0.5, 1.5 and 4. Every
+// coordinate is finite, pieces of a contour meet exactly, contour ends at a
+// junction are one point bit for bit, and the fitted curves stay within a
+// small multiple of the tolerance of the outline polygon they were fitted to.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "curves/bezier_fitting.h"
+#include "curves/curve_geometry.h"
+#include "curves/fit_primitive.h"
+#include "curves/outline_point.h"
+#include "curves_test_fixture.h"
+#include "frame/plugin_globals.h"
+#include "raster/handle_lock.h"
+#include "raster/offscreen_image.h"
+#include "vectorize/boundary_tracing.h"
+#include "vectorize/region_building.h"
+
+namespace contorneum {
+namespace {
+
+// The largest distance allowed between a fitted curve and its outline
+// polygon, in tolerances. Measured: see the distribution the test prints.
+constexpr double kMaxDistanceInTolerances = 2.0;
+constexpr int kSamplesPerCurve = 24;
+
+using Pixels = std::vector<std::vector<uint8_t>>;  // [y][x], 1 is black
+
+struct TestImage {
+  std::string name;
+  Pixels pixels;
+};
+
+Pixels Blank(int width, int height) {
+  return Pixels(height, std::vector<uint8_t>(width, 0));
+}
+
+void Paint(Pixels* pixels, const std::function<bool(double, double)>& inside) {
+  for (size_t y = 0; y < pixels->size(); ++y) {
+    for (size_t x = 0; x < (*pixels)[y].size(); ++x) {
+      if (inside(x + 0.5, y + 0.5)) (*pixels)[y][x] = 1;
+    }
+  }
+}
+
+std::vector<TestImage> RandomBlobs(int count) {
+  std::vector<TestImage> images;
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < count; ++i) {
+    Pixels pixels = Blank(72, 64);
+    const int parts = 2 + i % 5;
+    for (int k = 0; k < parts; ++k) {
+      const double cx = 8 + 56 * unit(random), cy = 8 + 48 * unit(random);
+      const double rx = 2 + 14 * unit(random), ry = 2 + 14 * unit(random), turn = 3 * unit(random);
+      Paint(&pixels, [=](double x, double y) {
+        const double u = (x - cx) * std::cos(turn) + (y - cy) * std::sin(turn);
+        const double v = -(x - cx) * std::sin(turn) + (y - cy) * std::cos(turn);
+        return (u / rx) * (u / rx) + (v / ry) * (v / ry) <= 1;
+      });
+    }
+    // A few lone pixels and pixel pairs: the smallest contours there are.
+    for (int k = 0; k < 6; ++k)
+      pixels[static_cast<size_t>(64 * unit(random))][static_cast<size_t>(72 * unit(random))] = 1;
+    images.push_back({"blob " + std::to_string(i), std::move(pixels)});
+  }
+  return images;
+}
+
+// Strokes like letters: rings, bars at angles, arcs, serifed stems.
+std::vector<TestImage> GlyphShapes() {
+  std::vector<TestImage> images;
+  const double scales[] = {0.6, 1.0, 1.7};
+  for (double scale : scales) {
+    Pixels pixels = Blank(static_cast<int>(150 * scale), static_cast<int>(60 * scale));
+    const double w = 5 * scale;
+    auto segment = [&](double ax, double ay, double bx, double by) {
+      ax *= scale, ay *= scale, bx *= scale, by *= scale;
+      Paint(&pixels, [=](double x, double y) {
+        const double dx = bx - ax, dy = by - ay;
+        const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        return std::hypot(x - ax - t * dx, y - ay - t * dy) <= w / 2;
+      });
+    };
+    auto ring = [&](double cx, double cy, double r, double from, double to) {
+      cx *= scale, cy *= scale, r *= scale;
+      Paint(&pixels, [=](double x, double y) {
+        const double a = std::atan2(y - cy, x - cx);
+        const double d = std::hypot(x - cx, y - cy);
+        return std::fabs(d - r) <= w / 2 && a >= from && a <= to;
+      });
+    };
+    ring(22, 30, 16, -3.2, 3.2);                                                 // O
+    segment(48, 10, 48, 50), segment(48, 50, 70, 50);                            // L
+    segment(80, 50, 92, 10), segment(92, 10, 104, 50), segment(85, 36, 99, 36);  // A
+    ring(125, 30, 15, -2.4, 2.4);                                                // C
+    images.push_back({"glyphs x" + std::to_string(scale), std::move(pixels)});
+  }
+  return images;
+}
+
+std::vector<TestImage> Discs() {
+  std::vector<TestImage> images;
+  for (double r : {0.8, 1.5, 2.5, 3.5, 5.0, 7.5, 11.0, 16.0, 24.0, 36.0}) {
+    const int side = static_cast<int>(2 * r) + 8;
+    Pixels pixels = Blank(side, side);
+    const double c = side / 2.0 + 0.3;
+    Paint(&pixels, [=](double x, double y) { return std::hypot(x - c, y - c) <= r; });
+    images.push_back({"disc r=" + std::to_string(r), std::move(pixels)});
+  }
+  return images;
+}
+
+struct FittedContour {
+  std::vector<OutlinePoint> polygon;
+  std::vector<FitPrimitive> pieces;
+  bool cyclic;
+  MemHandle start, end;
+};
+
+template <typename T>
+std::vector<T> ReadArray(MemHandle handle) {
+  size_t count = 0;
+  EXPECT_EQ(CountRecords(handle, 0, sizeof(T), &count), kNoError);
+  std::vector<T> records(count);
+  if (count == 0) return records;
+  HandleLock lock;
+  EXPECT_EQ(lock.Lock(handle), kNoError);
+  std::memcpy(records.data(), lock.Bytes(), count * sizeof(T));
+  return records;
+}
+
+Point2 CubicAt(const FitPrimitive& p, double t) {
+  const double s = 1 - t;
+  return (s * s * s) * ToPoint2(p.p0) + (3 * s * s * t) * ToPoint2(p.p1) + (3 * s * t * t) * ToPoint2(p.p2) +
+         (t * t * t) * ToPoint2(p.p3);
+}
+
+double DistanceToSegment(Point2 p, Point2 a, Point2 b) {
+  const Point2 d = b - a;
+  const double lengthSquared = Dot(d, d);
+  const double t = lengthSquared == 0 ? 0 : std::clamp(Dot(p - a, d) / lengthSquared, 0.0, 1.0);
+  return Distance(p, a + t * d);
+}
+
+double DistanceToPolygon(Point2 p, const FittedContour& contour) {
+  const auto& v = contour.polygon;
+  double best = INFINITY;
+  const size_t sides = contour.cyclic ? v.size() : v.size() - 1;
+  for (size_t i = 0; i < sides; ++i) {
+    const OutlinePoint& a = v[i];
+    const OutlinePoint& b = v[(i + 1) % v.size()];
+    best = std::min(best, DistanceToSegment(p, {a.x, a.y}, {b.x, b.y}));
+  }
+  return best;
+}
+
+bool Finite(RealPoint p) {
+  return std::isfinite(p.h) && std::isfinite(p.v);
+}
+bool Same(RealPoint a, RealPoint b) {
+  return std::memcmp(&a, &b, sizeof(RealPoint)) == 0;
+}
+
+class FittingPropertyTest : public CurvesTest {
+ protected:
+  // Traces, builds regions and fits; the graph is read back into contours.
+  std::vector<FittedContour> Fit(const Pixels& pixels, double tolerance, ContourGraph* graph) {
+    OffscreenImage work;
+    const int32_t width = static_cast<int32_t>(pixels[0].size());
+    const int32_t height = static_cast<int32_t>(pixels.size());
+    EXPECT_EQ(work.Create(PixelRect{0, 0, width, height}, kRasterColorSpaceGrey, 1, 0), kNoError);
+    work.Clear();
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) work.SetPixel(x, y, pixels[y][x]);
+    }
+    ProgressMeter meter;
+    EXPECT_EQ(TraceAll(work, graph, &meter), kNoError);
+    EXPECT_EQ(BuildRegions(graph, RegionSettings{0, kMethodBlackAndWhite, 1}), kNoError);
+    EXPECT_EQ(FitAllContours(graph, tolerance, binomial(), &meter), kNoError);
+    std::vector<FittedContour> contours;
+    for (MemHandle handle : ReadArray<MemHandle>(graph->ContourList())) {
+      Contour record{};
+      EXPECT_EQ(ReadContour(handle, &record), kNoError);
+      EXPECT_EQ(record.runs, 0) << "fitting releases the runs";
+      if (record.primitives == 0) continue;
+      size_t ends = 0;
+      EXPECT_EQ(CountRecords(record.startJunction, kJunctionHeaderSize, sizeof(MemHandle), &ends), kNoError);
+      contours.push_back({ReadArray<OutlinePoint>(record.points), ReadArray<FitPrimitive>(record.primitives),
+                          record.startJunction == record.endJunction && ends <= 2, record.startJunction,
+                          record.endJunction});
+    }
+    return contours;
+  }
+};
+
+TEST_F(FittingPropertyTest, FittedCurvesStayNearTheirOutlines) {
+  std::vector<TestImage> images = RandomBlobs(24);
+  for (TestImage& image : GlyphShapes()) images.push_back(std::move(image));
+  for (TestImage& image : Discs()) images.push_back(std::move(image));
+
+  std::map<double, std::vector<double>> ratios;  // per tolerance: each contour's largest distance / tolerance
+  for (double tolerance : {0.5, 1.5, 4.0}) {
+    for (const TestImage& image : images) {
+      SCOPED_TRACE(testing::Message() << image.name << ", tolerance " << tolerance);
+      ContourGraph graph;
+      const std::vector<FittedContour> contours = Fit(image.pixels, tolerance, &graph);
+      ASSERT_FALSE(HasFailure());
+      std::map<MemHandle, std::vector<RealPoint>> junctionEnds;
+      for (const FittedContour& contour : contours) {
+        const auto& pieces = contour.pieces;
+        ASSERT_FALSE(pieces.empty());
+        for (const OutlinePoint& v : contour.polygon) ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        double largest = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+          const FitPrimitive& p = pieces[i];
+          ASSERT_TRUE(Finite(p.p0) && Finite(p.p1) && Finite(p.p2) && Finite(p.p3)) << "piece " << i;
+          if (i + 1 < pieces.size()) {
+            EXPECT_TRUE(Same(p.p3, pieces[i + 1].p0)) << "pieces " << i << ", " << i + 1;
+          }
+          for (int k = 0; k <= kSamplesPerCurve; ++k) {
+            largest = std::max(largest, DistanceToPolygon(CubicAt(p, double(k) / kSamplesPerCurve), contour));
+          }
+        }
+        if (contour.cyclic) {
+          EXPECT_TRUE(Same(pieces.back().p3, pieces.front().p0)) << "the loop closes";
+        }
+        ratios[tolerance].push_back(largest / tolerance);
+        junctionEnds[contour.start].push_back(pieces.front().p0);
+        junctionEnds[contour.end].push_back(pieces.back().p3);
+      }
+      for (const auto& [junction, ends] : junctionEnds) {
+        for (const RealPoint& end : ends) EXPECT_TRUE(Same(end, ends[0])) << "ends at one junction";
+      }
+    }
+  }
+
+  // The distribution, one line per tolerance: quantiles of each contour's
+  // largest curve-to-polygon distance, in tolerances.
+  std::printf("curve-to-outline distance / tolerance    contours   p50    p90    p99    max\n");
+  for (auto& [tolerance, values] : ratios) {
+    std::sort(values.begin(), values.end());
+    auto quantile = [&](double q) { return values[static_cast<size_t>(q * (values.size() - 1))]; };
+    std::printf("  tolerance %-4.1f                        %8zu  %5.2f  %5.2f  %5.2f  %5.2f\n", tolerance,
+                values.size(), quantile(0.5), quantile(0.9), quantile(0.99), values.back());
+    RecordProperty("max_distance_in_tolerances_at_" + std::to_string(tolerance),
+                   std::to_string(values.back()));
+    EXPECT_LE(values.back(), kMaxDistanceInTolerances) << "at tolerance " << tolerance;
+  }
+}
+
+// Every allocation of the stage failing in turn: the stage answers the
+// memory error unchanged and the graph still releases everything (the
+// fixture counts the handles and blocks).
+TEST_F(FittingPropertyTest, FailedAllocationsEndTheStageCleanly) {
+  const Pixels pixels = GlyphShapes()[0].pixels;
+  bool reachedTheEnd = false;
+  for (int64_t nth = 1; nth < 5000 && !reachedTheEnd; ++nth) {
+    SCOPED_TRACE(nth);
+    OffscreenImage work;
+    const int32_t width = static_cast<int32_t>(pixels[0].size());
+    const int32_t height = static_cast<int32_t>(pixels.size());
+    ASSERT_EQ(work.Create(PixelRect{0, 0, width, height}, kRasterColorSpaceGrey, 1, 0), kNoError);
+    work.Clear();
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x) work.SetPixel(x, y, pixels[y][x]);
+    }
+    ContourGraph graph;
+    ProgressMeter meter;
+    ASSERT_EQ(TraceAll(work, &graph, &meter), kNoError);
+    ASSERT_EQ(BuildRegions(&graph, RegionSettings{0, kMethodBlackAndWhite, 1}), kNoError);
+    host().FailAllocation(nth);
+    const ErrorCode error = FitAllContours(&graph, 1.5, binomial(), &meter);
+    host().ClearAllocationFault();
+    ASSERT_TRUE(error == kNoError || error == kOutOfMemoryError) << error;
+    reachedTheEnd = error == kNoError;
+  }
+  EXPECT_TRUE(reachedTheEnd) << "some run got through without a fault";
+}
+
+// Progress runs from 0 before the first contour to the whole span after the
+// last, one report per contour; a cancel seen between contours stops the
+// stage with success, leaving the remaining contours unfitted.
+TEST_F(FittingPropertyTest, ReportsProgressPerContourAndStopsBetweenContoursOnCancel) {
+  const Pixels pixels = GlyphShapes()[1].pixels;
+  OffscreenImage work;
+  const int32_t width = static_cast<int32_t>(pixels[0].size());
+  const int32_t height = static_cast<int32_t>(pixels.size());
+  ASSERT_EQ(work.Create(PixelRect{0, 0, width, height}, kRasterColorSpaceGrey, 1, 0), kNoError);
+  work.Clear();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) work.SetPixel(x, y, pixels[y][x]);
+  }
+  for (bool cancelLater : {false, true}) {
+    SCOPED_TRACE(cancelLater ? "cancel after three contours" : "no cancel");
+    ContourGraph graph;
+    ProgressMeter meter;
+    ASSERT_EQ(TraceAll(work, &graph, &meter), kNoError);
+    ASSERT_EQ(BuildRegions(&graph, RegionSettings{0, kMethodBlackAndWhite, 1}), kNoError);
+    const std::vector<MemHandle> contours = ReadArray<MemHandle>(graph.ContourList());
+    ASSERT_GT(contours.size(), 4u);
+    std::vector<int32_t> reports;
+    host().SetProgressObserver([&](const host::ProgressState& state) { reports.push_back(state.current); });
+    // Polls: one on entry, then one before each contour.
+    int polls = 0;
+    host().SetCancelCallback([&] { return cancelLater && ++polls > 4; });
+    EXPECT_EQ(FitAllContours(&graph, 1.0, binomial(), &meter), kNoError);
+    host().SetProgressObserver(nullptr);
+    host().SetCancelCallback(nullptr);
+    const size_t fitted = cancelLater ? 3 : contours.size();
+    ASSERT_EQ(reports.size(), fitted + 1);
+    EXPECT_EQ(reports.front(), 0);
+    for (size_t i = 0; i < fitted; ++i) {
+      EXPECT_EQ(reports[i + 1], static_cast<int32_t>(1000 * (i + 1) / contours.size())) << i;
+    }
+    for (size_t i = 0; i < contours.size(); ++i) {
+      Contour record{};
+      ASSERT_EQ(ReadContour(contours[i], &record), kNoError);
+      EXPECT_EQ(record.runs == 0, i < fitted) << "contour " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace contorneum

@@ -1,0 +1,126 @@
+// End to end: generated pictures are vectorized, the paths the document
+// receives are rendered back at the raster's pixel centres, and the result is
+// compared with the pixels the paths were made from.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "vectorize/vectorize_command.h"
+#include "vectorize_fixture.h"
+
+namespace contorneum {
+namespace {
+
+const Rgb8 kWhite{255, 255, 255};
+const Rgb8 kBlack{0, 0, 0};
+
+LabelImage Discs() {
+  LabelImage image(96, 80);
+  image.Disc(1, 30, 30, 18);
+  image.Disc(1, 70, 50, 11.5);
+  image.Disc(1, 20, 66, 6);
+  return image;
+}
+LabelImage Rings() {
+  LabelImage image(96, 96);
+  image.Ring(1, 48, 48, 14, 30);
+  image.Disc(1, 48, 48, 6);
+  return image;
+}
+// Block capitals: an E, an L and a T with its counters and notches.
+LabelImage Letters() {
+  LabelImage image(100, 60);
+  image.Block(1, 8, 10, 14, 50);
+  image.Block(1, 14, 10, 32, 16);
+  image.Block(1, 14, 27, 28, 33);
+  image.Block(1, 14, 44, 32, 50);
+  image.Block(1, 40, 10, 46, 50);
+  image.Block(1, 46, 44, 62, 50);
+  image.Block(1, 68, 10, 94, 16);
+  image.Block(1, 78, 16, 84, 50);
+  return image;
+}
+LabelImage Stripes() {
+  LabelImage image(90, 64);
+  for (int32_t x = 4; x + 5 <= 86; x += 11) image.Block(1, x, 4, x + 5, 60);
+  return image;
+}
+// Four flat colours meeting along straight and curved borders.
+LabelImage Poster() {
+  LabelImage image(96, 80);
+  image.Block(1, 0, 40, 96, 80);
+  image.Disc(2, 34, 38, 20);
+  image.Ring(3, 70, 30, 6, 14);
+  image.Block(3, 10, 62, 60, 72);
+  return image;
+}
+
+struct FidelityCase {
+  const char* name;
+  LabelImage (*picture)();
+  int32_t method;
+  std::vector<Rgb8> colours;  // label i is painted in colours[i]
+};
+
+void PrintTo(const FidelityCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class VectorizeFidelityTest : public VectorizeTest, public ::testing::WithParamInterface<FidelityCase> {};
+
+// With Trap and Include White every pixel's own region is a path, so the
+// render must cover every pixel centre (no gap between adjacent regions),
+// and, away from the borders between regions, show the pixel's own label.
+TEST_P(VectorizeFidelityTest, RenderedPathsMatchTheClassifiedPixels) {
+  const FidelityCase& c = GetParam();
+  const LabelImage picture = c.picture();
+  const ArtHandle raster = AddRaster(picture, c.colours);
+  UseSettings(c.method, 1.5, 0, /*trap=*/1, /*includeWhite=*/1);
+  if (c.method == kMethodColors) SetColorList(c.colours);
+
+  VectorizeRequest request{};
+  request.target = raster;
+  ASSERT_EQ(RunVectorize(request), kNoError);
+  ASSERT_EQ(LayerArtCount(), 2) << "the raster and the new group";
+  const LabelImage rendered = Render(Shapes(TopArt(), c.colours), picture.width, picture.height);
+
+  int64_t interior = 0, interiorMismatches = 0, mismatches = 0, gaps = 0;
+  for (int32_t y = 0; y < picture.height; ++y) {
+    for (int32_t x = 0; x < picture.width; ++x) {
+      const bool same = rendered.at(x, y) == picture.at(x, y);
+      if (rendered.at(x, y) == kUnpainted) ++gaps;
+      if (!same) ++mismatches;
+      if (AwayFromBoundary(picture, x, y)) {
+        ++interior;
+        if (!same) ++interiorMismatches;
+      }
+    }
+  }
+  const double pixels = double(picture.width) * picture.height;
+  RecordProperty("mismatched_fraction", std::to_string(double(mismatches) / pixels));
+  RecordProperty("interior_mismatched_fraction",
+                 std::to_string(double(interiorMismatches) / double(interior)));
+  EXPECT_EQ(gaps, 0) << "pixels no path covers";
+  EXPECT_LE(double(interiorMismatches), 0.01 * double(interior)) << interiorMismatches << " of " << interior;
+  // Along the borders a curve may pass a pixel centre on the wrong side within
+  // the tolerance: measured at most 0.37 percent of all pixels here.
+  EXPECT_LE(double(mismatches), 0.01 * pixels) << mismatches << " of " << pixels;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GeneratedPictures, VectorizeFidelityTest,
+    ::testing::Values(FidelityCase{"BlackWhiteDiscs", Discs, kMethodBlackAndWhite, {kWhite, kBlack}},
+                      FidelityCase{"BlackWhiteRings", Rings, kMethodBlackAndWhite, {kWhite, kBlack}},
+                      FidelityCase{"BlackWhiteLetters", Letters, kMethodBlackAndWhite, {kWhite, kBlack}},
+                      FidelityCase{"BlackWhiteStripes", Stripes, kMethodBlackAndWhite, {kWhite, kBlack}},
+                      FidelityCase{"ColorsRings", Rings, kMethodColors, {{250, 240, 200}, {20, 60, 160}}},
+                      FidelityCase{"ColorsPoster",
+                                   Poster,
+                                   kMethodColors,
+                                   {{240, 230, 210}, {30, 110, 60}, {200, 40, 40}, {40, 40, 120}}}),
+    [](const ::testing::TestParamInfo<FidelityCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace contorneum
