@@ -70,7 +70,7 @@ struct JpegHeader {
   JDIMENSION width = 0;
   JDIMENSION height = 0;
   J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
-  bool adobeMarker = false;
+  bool app14Marker = false;
   bool hasDensity = false;
   int densityUnit = 0;
   unsigned densityX = 0;
@@ -85,7 +85,7 @@ bool ReadJpegHeader(jpeg_decompress_struct* info, JpegErrors* errors, const uint
   header->width = info->image_width;
   header->height = info->image_height;
   header->colorSpace = info->jpeg_color_space;
-  header->adobeMarker = info->saw_Adobe_marker;
+  header->app14Marker = info->saw_Adobe_marker;
   header->hasDensity = info->saw_JFIF_marker;
   header->densityUnit = info->density_unit;
   header->densityX = info->X_density;
@@ -184,7 +184,7 @@ StatusOr<RasterImage> ReadJpeg(std::span<const uint8_t> bytes, const RasterReadO
       return allocated;
     if (!ReadJpegLines(decompressor.info(), decompressor.errors(), out, components, &image.raster))
       return JpegFailure(*decompressor.errors());
-    if (format.colorSpace == RasterColorSpace::kCmyk && header.adobeMarker) {
+    if (format.colorSpace == RasterColorSpace::kCmyk && header.app14Marker) {
       for (uint8_t& sample : image.raster.Pixels()) sample = static_cast<uint8_t>(255 - sample);
     }
     if (header.hasDensity && header.densityUnit == 1) {

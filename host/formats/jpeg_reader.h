@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo.
 //
 // Grey JPEGs become 8-bit grey rasters, YCbCr and RGB ones RGB, CMYK and YCCK
-// ones CMYK with 255 as full ink. A CMYK JPEG with an Adobe marker stores its
+// ones CMYK with 255 as full ink. A CMYK JPEG with an APP14 marker stores its
 // samples inverted (0 is full ink), as the programs that write such markers
 // do; those are inverted back. JFIF densities in dots per inch or per
 // centimetre are the resolution. A file that ends before its image does is an

@@ -86,7 +86,7 @@ struct JpegSpec {
   int height = 8;
   int components = 3;        // 1 grey, 3 RGB, 4 CMYK
   Bytes pixels;              // width * height * components, rows top down
-  bool adobeMarker = false;  // CMYK only
+  bool app14Marker = false;  // CMYK only
   int dotsPerInch = 0;       // JFIF density when nonzero
 };
 
@@ -104,7 +104,7 @@ inline Bytes MakeJpeg(const JpegSpec& spec) {
   info.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 3 ? JCS_RGB : JCS_CMYK;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 100, TRUE);
-  if (spec.components == 4) info.write_Adobe_marker = spec.adobeMarker ? TRUE : FALSE;
+  if (spec.components == 4) info.write_Adobe_marker = spec.app14Marker ? TRUE : FALSE;
   if (spec.dotsPerInch != 0) {
     info.write_JFIF_header = TRUE;
     info.density_unit = 1;

@@ -255,11 +255,11 @@ void PrintTo(const JpegCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-JpegSpec Flat(int components, Bytes pixel, bool adobe = false) {
+JpegSpec Flat(int components, Bytes pixel, bool app14 = false) {
   JpegSpec spec;
   spec.components = components;
   spec.pixels = Repeat(pixel, spec.width * spec.height);
-  spec.adobeMarker = adobe;
+  spec.app14Marker = app14;
   return spec;
 }
 
@@ -279,12 +279,12 @@ INSTANTIATE_TEST_SUITE_P(
     Jpeg, JpegDecodeTest,
     ::testing::Values(JpegCase{"grey", Flat(1, {90}), kGrey, {90}},
                       JpegCase{"rgb", Flat(3, {200, 40, 90}), kRgb, {200, 40, 90}},
-                      // Without an Adobe marker, 255 is full ink as written.
+                      // Without an APP14 marker, 255 is full ink as written.
                       JpegCase{"cmyk", Flat(4, {10, 200, 0, 60}), kCmyk, {10, 200, 0, 60}},
                       // With one, the file holds inverted ink: 245 is 10 % of full ink.
-                      JpegCase{"adobe cmyk", Flat(4, {245, 55, 255, 195}, true), kCmyk, {10, 200, 0, 60}}),
+                      JpegCase{"app14 cmyk", Flat(4, {245, 55, 255, 195}, true), kCmyk, {10, 200, 0, 60}}),
     [](const auto& info) {
-      return info.param.name == "adobe cmyk" ? std::string("adobe_cmyk") : info.param.name;
+      return info.param.name == "app14 cmyk" ? std::string("app14_cmyk") : info.param.name;
     });
 
 TEST(RasterResolution, ComesFromTheFile) {
