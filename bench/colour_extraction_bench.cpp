@@ -8,10 +8,10 @@
 // replacing the global operator new and delete (glibc's usable size of each
 // block; allocations made before the call are not counted); colours found.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+
+#include "heap_tracking.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,58 +20,6 @@
 
 #include "colours/colour_clustering.h"
 
-namespace {
-
-std::atomic<int64_t> heapBytes{0};
-std::atomic<int64_t> heapPeak{0};
-
-void* Allocate(size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  const int64_t now = heapBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(block))) +
-                      static_cast<int64_t>(malloc_usable_size(block));
-  int64_t peak = heapPeak.load();
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return block;
-}
-
-void Release(void* block) {
-  if (block == nullptr) return;
-  heapBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  return Allocate(size);
-}
-void* operator new[](size_t size) {
-  return Allocate(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* block) noexcept {
-  Release(block);
-}
-void operator delete[](void* block) noexcept {
-  Release(block);
-}
-void operator delete(void* block, size_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-  Release(block);
-}
 
 namespace {
 
@@ -167,13 +115,13 @@ void BM_ClusterColours(benchmark::State& state) {
   double totalMs = 0.0;
   int64_t peakBytes = 0;
   for (auto _ : state) {
-    const int64_t before = heapBytes.load();
-    heapPeak.store(before);
+    const int64_t before = contorneum::bench::HeapBytes();
+    contorneum::bench::ResetHeapPeak();
     const auto start = std::chrono::steady_clock::now();
     const ErrorCode error = contorneum::ClusterPixelColours(image.bytes.data(), image.width * 4, image.width,
                                                             image.height, 32, wanted, {}, &colours);
     totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peakBytes = std::max(peakBytes, heapPeak.load() - before);
+    peakBytes = std::max(peakBytes, contorneum::bench::HeapPeak() - before);
     if (error != kNoError) {
       state.SkipWithError("clustering failed");
       break;

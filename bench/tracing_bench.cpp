@@ -13,9 +13,9 @@
 // with them); contours and junctions of the traced graph. Linear growth
 // means ns_per_pixel at 16 MP within 1.5 times that at 1 MP.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
+#include "heap_tracking.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -31,58 +31,6 @@
 #include "vectorize/boundary_tracing.h"
 #include "vectorize/region_building.h"
 
-namespace {
-
-std::atomic<int64_t> heapBytes{0};
-std::atomic<int64_t> heapPeak{0};
-
-void* Allocate(size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  const auto usable = static_cast<int64_t>(malloc_usable_size(block));
-  const int64_t now = heapBytes.fetch_add(usable) + usable;
-  int64_t peak = heapPeak.load();
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now)) {
-  }
-  return block;
-}
-
-void Release(void* block) {
-  if (block == nullptr) return;
-  heapBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(block)));
-  std::free(block);
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-  return Allocate(size);
-}
-void* operator new[](size_t size) {
-  return Allocate(size);
-}
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* block) noexcept {
-  Release(block);
-}
-void operator delete[](void* block) noexcept {
-  Release(block);
-}
-void operator delete(void* block, size_t) noexcept {
-  Release(block);
-}
-void operator delete[](void* block, size_t) noexcept {
-  Release(block);
-}
 
 namespace contorneum {
 namespace {
@@ -212,14 +160,14 @@ void BM_TraceAndBuildRegions(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     ContourGraph graph;
     ProgressMeter progress;
-    heapPeak.store(heapBytes.load());
-    const int64_t before = heapBytes.load();
+    bench::ResetHeapPeak();
+    const int64_t before = bench::HeapBytes();
     if (TraceAll(work, &graph, &progress) != kNoError ||
         BuildRegions(&graph, {0, kind == Kind::kText ? 0 : 1, 1}) != kNoError) {
       state.SkipWithError("stage failed");
       return;
     }
-    peak = heapPeak.load() - before;
+    peak = bench::HeapPeak() - before;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++runs;
     state.PauseTiming();

@@ -10,19 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "process_run.h"
+
 namespace contorneum::host {
 namespace {
 
-struct ProcessRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using process_testing::ProcessRun;
+using process_testing::ReadFile;
+using process_testing::RunProcess;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -44,32 +39,7 @@ class CliTest : public ::testing::Test {
                                          "CONTORNEUM_CONFIG_DIR=" + (scratch_ / "config").string(),
                                          "ASAN_OPTIONS=detect_leaks=1"};
     environment.insert(environment.end(), extra.begin(), extra.end());
-    std::vector<char*> argvPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    std::vector<char*> environmentPointers;
-    for (std::string& e : environment) environmentPointers.push_back(e.data());
-    environmentPointers.push_back(nullptr);
-
-    const std::string outPath = (scratch_ / "stdout").string();
-    const std::string errPath = (scratch_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ProcessRun run;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
-                                    environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
+    return RunProcess(std::move(argv), std::move(environment), scratch_);
   }
 
   static std::string TestModule(const char* name) {

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "process_run.h"
+
 namespace contorneum::host {
 namespace {
 
-struct ProcessRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using process_testing::ProcessRun;
+using process_testing::ReadFile;
+using process_testing::RunProcess;
 
 struct Rgb {
   int red, green, blue;
@@ -35,11 +35,6 @@ struct ListedColour {
   std::string name;
   std::string hex;
 };
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Rgb FromHex(const std::string& hex) {
   const auto channel = [&](size_t at) { return std::stoi(hex.substr(at, 2), nullptr, 16); };
@@ -109,32 +104,7 @@ class ExtractColorsCliTest : public ::testing::Test {
     std::vector<std::string> environment{"PATH=/usr/bin:/bin",
                                          "CONTORNEUM_CONFIG_DIR=" + (scratch_ / "config").string(),
                                          "ASAN_OPTIONS=detect_leaks=1"};
-    std::vector<char*> argvPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    std::vector<char*> environmentPointers;
-    for (std::string& e : environment) environmentPointers.push_back(e.data());
-    environmentPointers.push_back(nullptr);
-
-    const std::string outPath = (scratch_ / "stdout").string();
-    const std::string errPath = (scratch_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    ProcessRun run;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
-                                    environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
+    return RunProcess(std::move(argv), std::move(environment), scratch_);
   }
 
   std::vector<std::string> OutputFolder() {

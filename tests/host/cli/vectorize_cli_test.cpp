@@ -11,19 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "process_run.h"
+
 namespace contorneum::host {
 namespace {
 
-struct ProcessRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using process_testing::ProcessRun;
+using process_testing::ReadFile;
+using process_testing::RunProcess;
 
 // A 4 by 4 black and white image: a bar and a dot.
 constexpr const char* kImage = "P1\n4 4\n0 1 1 0\n1 1 1 1\n0 1 1 0\n0 0 0 0\n";
@@ -52,32 +47,7 @@ class VectorizeCliTest : public ::testing::Test {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment{"PATH=/usr/bin:/bin",
                                          "CONTORNEUM_CONFIG_DIR=" + (folder_ / "config").string()};
-    std::vector<char*> argvPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    std::vector<char*> environmentPointers;
-    for (std::string& e : environment) environmentPointers.push_back(e.data());
-    environmentPointers.push_back(nullptr);
-    const std::string outPath = (folder_ / "stdout").string();
-    const std::string errPath = (folder_ / "stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, (folder_ / "work").c_str());
-    pid_t pid = 0;
-    ProcessRun run;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(),
-                                    environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
+    return RunProcess(std::move(argv), std::move(environment), folder_, folder_ / "work");
   }
 
   std::vector<std::string> WorkFiles() const {
