@@ -448,6 +448,146 @@ Span SpanFor(int64_t i, int64_t sourceSize, int64_t destinationSize) {
   return Span{static_cast<int32_t>(begin), static_cast<int32_t>(end)};
 }
 
+// --- Same-size copies -----------------------------------------------------------
+//
+// Classification copies a whole image into a work image of the same size; per
+// pixel calls through the bound accessors took 60 % of a 16 MP Black & White
+// run. These loops read and write rows directly, one instantiation per pair of
+// depths, with the colour of each source value looked up once per palette.
+
+template <int Depth>
+uint32_t ReadRowValue(const uint8_t* row, int32_t x) {
+  if constexpr (Depth == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+  if constexpr (Depth == 4) return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+  if constexpr (Depth == 8) return row[x];
+  if constexpr (Depth == 16) {
+    const uint8_t* p = row + 2 * static_cast<ptrdiff_t>(x);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
+  }
+  if constexpr (Depth == 32) {
+    const uint8_t* p = row + 4 * static_cast<ptrdiff_t>(x);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+  }
+}
+
+template <int Depth>
+void WriteRowValue(uint8_t* row, int32_t x, uint32_t value) {
+  if constexpr (Depth == 1) {
+    uint8_t& byte = row[x >> 3];
+    const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
+    byte = static_cast<uint8_t>((value & 1u) ? (byte | bit) : (byte & ~bit));
+  }
+  if constexpr (Depth == 4) {
+    uint8_t& byte = row[x >> 1];
+    const uint8_t nibble = static_cast<uint8_t>(value & 0x0Fu);
+    byte = static_cast<uint8_t>((x & 1) ? ((byte & 0xF0u) | nibble) : ((byte & 0x0Fu) | (nibble << 4)));
+  }
+  if constexpr (Depth == 8) row[x] = static_cast<uint8_t>(value);
+  if constexpr (Depth == 16) {
+    uint8_t* p = row + 2 * static_cast<ptrdiff_t>(x);
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+  }
+  if constexpr (Depth == 32) {
+    uint8_t* p = row + 4 * static_cast<ptrdiff_t>(x);
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+  }
+}
+
+template <int SourceDepth, int DestinationDepth, typename ValueOf>
+void CopyRows(const OffscreenImage& source, const PixelRect& sourceRect, const OffscreenImage& destination,
+              const PixelRect& destinationRect, ValueOf valueOf) {
+  const int32_t width = RectWidth(sourceRect);
+  for (int32_t row = 0; row < RectHeight(sourceRect); ++row) {
+    const uint8_t* from = source.Row(sourceRect.top + row);
+    uint8_t* to = destination.Row(destinationRect.top + row);
+    for (int32_t column = 0; column < width; ++column) {
+      uint32_t value;
+      if (valueOf(ReadRowValue<SourceDepth>(from, sourceRect.left + column), &value)) {
+        WriteRowValue<DestinationDepth>(to, destinationRect.left + column, value);
+      }
+    }
+  }
+}
+
+template <int SourceDepth, typename ValueOf>
+void CopyRowsTo(const OffscreenImage& source, const PixelRect& sourceRect, const OffscreenImage& destination,
+                const PixelRect& destinationRect, ValueOf valueOf) {
+  switch (destination.Depth()) {
+    case 1:
+      return CopyRows<SourceDepth, 1>(source, sourceRect, destination, destinationRect, valueOf);
+    case 4:
+      return CopyRows<SourceDepth, 4>(source, sourceRect, destination, destinationRect, valueOf);
+    case 8:
+      return CopyRows<SourceDepth, 8>(source, sourceRect, destination, destinationRect, valueOf);
+    case 16:
+      return CopyRows<SourceDepth, 16>(source, sourceRect, destination, destinationRect, valueOf);
+    default:
+      return CopyRows<SourceDepth, 32>(source, sourceRect, destination, destinationRect, valueOf);
+  }
+}
+
+// A copy between rectangles of one size lying wholly inside their images;
+// false (nothing done) for any other copy.
+bool CopySameSize(const OffscreenImage& source, const PixelRect& sourceRect, const OffscreenImage& destination,
+                  const PixelRect& destinationRect) {
+  PixelRect inside;
+  if (RectWidth(sourceRect) != RectWidth(destinationRect) || RectHeight(sourceRect) != RectHeight(destinationRect) ||
+      !IntersectRects(sourceRect, source.Rect(), &inside) || !SameRect(inside, sourceRect) ||
+      !IntersectRects(destinationRect, destination.Rect(), &inside) || !SameRect(inside, destinationRect)) {
+    return false;
+  }
+  ValueEncoder encoder(destination);
+  if (source.Palette() != nullptr) {
+    // Every source value's destination value, once; values past the palette
+    // have no colour and leave the destination as it was.
+    const int32_t values = 1 << source.Depth();
+    uint32_t table[256];
+    bool colored[256];
+    for (int32_t i = 0; i < values; ++i) {
+      const uint32_t packed = i < source.PaletteCount() ? PackedColorOf(source, static_cast<uint32_t>(i)) : kNoColor;
+      colored[i] = packed != kNoColor;
+      table[i] = colored[i] ? encoder.Encode(packed) : 0;
+    }
+    const auto valueOf = [&](uint32_t value, uint32_t* out) {
+      *out = table[value];
+      return colored[value];
+    };
+    switch (source.Depth()) {
+      case 1:
+        CopyRowsTo<1>(source, sourceRect, destination, destinationRect, valueOf);
+        return true;
+      case 4:
+        CopyRowsTo<4>(source, sourceRect, destination, destinationRect, valueOf);
+        return true;
+      default:
+        CopyRowsTo<8>(source, sourceRect, destination, destinationRect, valueOf);
+        return true;
+    }
+  }
+  const auto valueOf = [&](uint32_t value, uint32_t* out) {
+    PixelColor color;
+    if (!source.GetPixelColor(value, &color)) return false;
+    *out = encoder.Encode(Pack(color));
+    return true;
+  };
+  if (source.Depth() == 16) {
+    CopyRowsTo<16>(source, sourceRect, destination, destinationRect, valueOf);
+  } else {
+    // A 32-bit value's colour is its low three bytes.
+    const auto valueOf32 = [&](uint32_t value, uint32_t* out) {
+      *out = encoder.Encode(value & 0x00FFFFFFu);
+      return true;
+    };
+    CopyRowsTo<32>(source, sourceRect, destination, destinationRect, valueOf32);
+  }
+  return true;
+}
+
 enum class Combine { kAnd, kOr };
 
 [[nodiscard]] ErrorCode Transfer(const OffscreenImage& source, const PixelRect& sourceRect,
@@ -530,6 +670,8 @@ enum class Combine { kAnd, kOr };
 
 ErrorCode CopyImage(const OffscreenImage& source, const PixelRect& sourceRect,
                     const OffscreenImage& destination, const PixelRect& destinationRect) {
+  if (!source.HasPixels() || !destination.HasPixels()) return kOffscreenImageError;
+  if (CopySameSize(source, sourceRect, destination, destinationRect)) return kNoError;
   return Transfer(source, sourceRect, destination, destinationRect, Combine::kAnd);
 }
 
