@@ -109,6 +109,9 @@ ErrorCode ClusterColours(const OffscreenImage& image, int32_t wantedCount) {
     error = ClusterPixelColours(image.Data(), image.Stride(), image.Width(), image.Height(), image.Depth(),
                                 wantedCount, &ExtractionProgress::Report, &colours);
   }
+  // A cancel that came before two clusters were found is the user's cancel,
+  // not an image without colours.
+  if (error == kTooFewColorsError && suites::User()->Cancelled()) error = kUserCanceledError;
   if (error == kNoError) {
     try {
       error = AppendColours(colours);
