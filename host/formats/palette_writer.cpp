@@ -1,15 +1,12 @@
 #include "formats/palette_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <span>
+
+#include "formats/atomic_output_file.h"
 
 namespace contorneum::host {
 namespace {
@@ -124,49 +121,6 @@ std::string FormatSvg(std::string_view title, const std::vector<PaletteColour>& 
   return text;
 }
 
-// Removes a temporary file unless it was renamed into place.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  [[nodiscard]] bool Open() {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
-    if (fd_ < 0) path_.clear();
-    return fd_ >= 0;
-  }
-  [[nodiscard]] bool Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = write(fd_, bytes.data(), bytes.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-  }
-  // Flushed and closed; the mode ordinary new files get.
-  [[nodiscard]] bool Finish() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd_, 0666 & ~mask) != 0 || fsync(fd_) != 0) return false;
-    const int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-  const std::string& path() const { return path_; }
-  void Keep() { path_.clear(); }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-};
-
 }  // namespace
 
 std::string HexColour(const PixelColor& color) {
@@ -209,19 +163,13 @@ std::string FormatPalette(PaletteFormat format, std::string_view title,
 Status WritePaletteFile(const std::string& path, PaletteFormat format, std::string_view title,
                         const std::vector<PaletteColour>& colours) {
   const std::string text = FormatPalette(format, title, colours);
-  const auto failure = [&](const std::string& reason) {
-    return Status::Failure(path + ": cannot write the palette: " + reason);
-  };
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-  TemporaryFile temporary((folder / ("." + target.filename().string() + ".XXXXXX")).string());
-  if (!temporary.Open())
-    return failure(std::string("cannot create a file in ") + folder.string() + " (" + std::strerror(errno) +
-                   ")");
-  if (!temporary.Write(text) || !temporary.Finish()) return failure(std::strerror(errno));
-  if (rename(temporary.path().c_str(), path.c_str()) != 0) return failure(std::strerror(errno));
-  temporary.Keep();
-  return Status();
+  StatusOr<AtomicOutputFile> output = AtomicOutputFile::Create(path);
+  if (!output.ok()) return output.status();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  if (Status written = output.value().Write(std::span<const uint8_t>(bytes, text.size())); !written.ok()) {
+    return written;
+  }
+  return output.value().Commit();
 }
 
 }  // namespace contorneum::host
