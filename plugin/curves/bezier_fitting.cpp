@@ -1,6 +1,7 @@
 #include "curves/bezier_fitting.h"
 
 #include "curves/arc_segmentation.h"
+#include "curves/frame_contour.h"
 #include "curves/junction_averaging.h"
 #include "curves/outline_polygon.h"
 #include "curves/primitive_joins.h"
@@ -45,6 +46,9 @@ namespace {
 }  // namespace
 
 ErrorCode FitContour(MemHandle contour, double tolerance, const BinomialTable& binomial) {
+  Contour traced{};
+  if (ErrorCode error = ReadContour(contour, &traced)) return error;
+  if (IsFrameContour(traced)) return FitFrameContour(contour);
   if (ErrorCode error = BuildOutlinePolygon(contour)) return error;
   if (ErrorCode error = RemoveNearCollinearVertices(contour)) return error;
   Contour record{};

@@ -1,15 +1,28 @@
 #include "curves/junction_averaging.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
 
 #include "curves/curve_geometry.h"
 #include "curves/fit_primitive.h"
+#include "curves/frame_contour.h"
 
 namespace contorneum {
 namespace {
 
-// Visits the end pieces of the contour that touch the junction, with the
-// weight each end carries in this listing.
+// One end of a contour at the junction.
+struct EndVisit {
+  RealPoint* anchor;  // valid during the visit only
+  double weight;      // in this listing
+  bool frame;         // the end of a piece along the image's frame
+  bool horizontal;    // that piece runs along the top or bottom side
+  double length;      // that piece's length
+  Point2 inward;      // a point the piece passes before its end: the handle, or the far anchor
+};
+
+// Visits the end pieces of the contour that touch the junction.
 template <typename Visit>
 [[nodiscard]] ErrorCode ForEachEnd(MemHandle junction, MemHandle contourHandle, Visit&& visit) {
   Contour contour{};
@@ -21,18 +34,75 @@ template <typename Visit>
   size_t count = 0;
   if (ErrorCode error = CountRecords(contour.primitives, 0, sizeof(FitPrimitive), &count)) return error;
   if (count == 0) return kNoError;
+  const bool frame = IsFrameContour(contour);
   HandleLock lock;
   if (ErrorCode error = lock.Lock(contour.primitives)) return error;
   FitPrimitive* pieces = lock.As<FitPrimitive>();
   const double share = starts && ends ? 0.5 : 1.0;
-  if (starts)
-    visit(&pieces[0].p0, share * std::max(static_cast<double>(pieces[0].arc.arcLength), kMinEndWeight));
-  if (ends) {
-    FitPrimitive& last = pieces[count - 1];
-    visit(&last.p3, share * std::max(static_cast<double>(last.arc.arcLength), kMinEndWeight));
-  }
+  auto endOf = [&](FitPrimitive& piece, RealPoint* anchor, RealPoint handle, RealPoint far) {
+    const bool handleApart = handle.h != anchor->h || handle.v != anchor->v;
+    visit(EndVisit{anchor, share * std::max(static_cast<double>(piece.arc.arcLength), kMinEndWeight), frame,
+                   piece.p0.v == piece.p3.v, static_cast<double>(piece.arc.arcLength),
+                   ToPoint2(handleApart ? handle : far)});
+  };
+  if (starts) endOf(pieces[0], &pieces[0].p0, pieces[0].p1, pieces[0].p3);
+  if (ends) endOf(pieces[count - 1], &pieces[count - 1].p3, pieces[count - 1].p2, pieces[count - 1].p0);
   return lock.Unlock();
 }
+
+// Where a boundary inside meets the frame, its end may slide along the frame
+// but never leave it, so that the border stays covered to its last pixel. It
+// goes to where the inner ends' tangents cross the frame (their average by
+// weight), which keeps their direction, held within half of the frame's
+// pieces there so that none turns back; at a corner of the image it stays.
+class FrameJunction {
+ public:
+  void Add(const EndVisit& end) {
+    const Point2 point = ToPoint2(*end.anchor);
+    if (end.frame) {
+      point_ = point;
+      (end.horizontal ? horizontal_ : vertical_) = true;
+      shortest_ = std::min(shortest_, end.length);
+    } else {
+      inner_.push_back({point, end.inward, end.weight});
+    }
+  }
+  bool OnFrame() const { return horizontal_ || vertical_; }
+
+  Point2 Place() const {
+    if (horizontal_ == vertical_ || inner_.empty()) return point_;
+    double sum = 0;
+    double total = 0;
+    for (const Inner& end : inner_) {
+      // Along the frame (x on a horizontal side, y on a vertical one).
+      const double along = horizontal_ ? end.point.x : end.point.y;
+      const double across = horizontal_ ? end.point.y - point_.y : end.point.x - point_.x;
+      const Point2 d = end.point - end.inward;
+      const double dAlong = horizontal_ ? d.x : d.y;
+      const double dAcross = horizontal_ ? d.y : d.x;
+      // A tangent that runs along the frame crosses it nowhere: the end is
+      // dropped onto the frame instead.
+      const bool crosses = std::abs(dAcross) > 0.1 * std::abs(dAlong) && std::abs(dAcross) > 1e-9;
+      sum += end.weight * (crosses ? along - across * dAlong / dAcross : along);
+      total += end.weight;
+    }
+    const double origin = horizontal_ ? point_.x : point_.y;
+    const double limit = 0.5 * shortest_;
+    const double slid = origin + std::clamp(sum / total - origin, -limit, limit);
+    return horizontal_ ? Point2{slid, point_.y} : Point2{point_.x, slid};
+  }
+
+ private:
+  struct Inner {
+    Point2 point, inward;
+    double weight;
+  };
+  Point2 point_;
+  bool horizontal_ = false;
+  bool vertical_ = false;
+  double shortest_ = std::numeric_limits<double>::infinity();
+  std::vector<Inner> inner_;
+};
 
 }  // namespace
 
@@ -40,6 +110,7 @@ ErrorCode AverageJunctionEnds(MemHandle junction) {
   size_t entries = 0;
   if (ErrorCode error = CountRecords(junction, kJunctionHeaderSize, sizeof(MemHandle), &entries))
     return error;
+  FrameJunction frame;
   Point2 sum;
   double total = 0;
   for (size_t k = 0; k < entries; ++k) {
@@ -47,21 +118,23 @@ ErrorCode AverageJunctionEnds(MemHandle junction) {
     if (ErrorCode error = ReadRecord(junction, kJunctionHeaderSize + k * sizeof(MemHandle), &contour)) {
       return error;
     }
-    if (ErrorCode error = ForEachEnd(junction, contour, [&](RealPoint* end, double weight) {
-          sum = sum + weight * ToPoint2(*end);
-          total += weight;
+    if (ErrorCode error = ForEachEnd(junction, contour, [&](const EndVisit& end) {
+          sum = sum + end.weight * ToPoint2(*end.anchor);
+          total += end.weight;
+          frame.Add(end);
         })) {
       return error;
     }
   }
   if (!(total > kMinTotalEndWeight)) return kNoError;
-  const RealPoint average = ToRealPoint((1 / total) * sum);
+  const RealPoint average = ToRealPoint(frame.OnFrame() ? frame.Place() : (1 / total) * sum);
   for (size_t k = 0; k < entries; ++k) {
     MemHandle contour = 0;
     if (ErrorCode error = ReadRecord(junction, kJunctionHeaderSize + k * sizeof(MemHandle), &contour)) {
       return error;
     }
-    if (ErrorCode error = ForEachEnd(junction, contour, [&](RealPoint* end, double) { *end = average; })) {
+    if (ErrorCode error =
+            ForEachEnd(junction, contour, [&](const EndVisit& end) { *end.anchor = average; })) {
       return error;
     }
   }

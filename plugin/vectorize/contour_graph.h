@@ -97,11 +97,16 @@ struct Contour {
 static_assert(sizeof(Contour) == 40);
 
 // The header of a region handle; the contour handles follow it.
+inline constexpr uint32_t kPaintOwnValue = 0xFFFFFFFFu;
+
 struct Region {
   uint32_t value;  // pixel value of the face
   int32_t area;    // square pixels; negative for the walk around a hole
+  // The value the region is painted with: its own, or that of the neighbours
+  // that absorbed it as dust.
+  uint32_t paintValue = kPaintOwnValue;
 };
-static_assert(sizeof(Region) == 8);
+static_assert(sizeof(Region) == 12);
 inline constexpr size_t kRegionHeaderSize = sizeof(Region);
 
 // --- Record access ---------------------------------------------------------------

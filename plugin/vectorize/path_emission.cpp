@@ -21,7 +21,8 @@ namespace {
 
 struct RegionKey {
   MemHandle region;
-  uint32_t value;
+  uint32_t value;      // the value it is painted with
+  uint32_t walkValue;  // the value on the walk's right, which orients its contours
   int32_t area;
 };
 
@@ -49,7 +50,8 @@ bool OverlapBefore(const RegionKey& a, const RegionKey& b) {
     if (ErrorCode error = ReadRecord(regionList, i * sizeof(MemHandle), &key.region)) return error;
     Region header{};
     if (ErrorCode error = ReadRecord(key.region, 0, &header)) return error;
-    key.value = header.value;
+    key.value = header.paintValue != kPaintOwnValue ? header.paintValue : header.value;
+    key.walkValue = header.value;
     key.area = header.area;
     if (ErrorCode error = WriteRecord(keys->Get(), i * sizeof(RegionKey), key)) return error;
   }
@@ -255,7 +257,7 @@ namespace {
     }
     Contour record{};
     if (ErrorCode error = ReadContour(contour, &record)) return error;
-    const bool reversed = record.rightValue != key.value;
+    const bool reversed = record.rightValue != key.walkValue;
     const bool closesRegion = k + 1 == contourCount && contourCount > 1;
     if (ErrorCode error = AppendContour(contour, path.Get(), work.matrix, reversed, closesRegion))
       return error;

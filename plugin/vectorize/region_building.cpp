@@ -8,6 +8,7 @@
 #include "frame/plugin_globals.h"
 #include "raster/handle_array.h"
 #include "raster/offscreen_image.h"
+#include "vectorize/dust_absorption.h"
 
 namespace contorneum {
 namespace {
@@ -281,10 +282,12 @@ struct Exit {
 // Walks one face from junction j, keeping the face on the right; *finished
 // when j has no way left to walk. A new region goes to *regions at once (so
 // that a failure still releases it with the list) and leaves it again when
-// the filter drops it. Its contours are gathered here and written once: the
+// the filter drops it, unless it is a face under Trap that dust absorption
+// decides on: then it goes to *dust as well. Its contours are gathered here and written once: the
 // background of a page of text borders every glyph.
 [[nodiscard]] ErrorCode WalkFace(MemHandle j, const RegionSettings& settings, int64_t stepBudget,
-                                 std::vector<MemHandle>* regions, bool* finished) {
+                                 std::vector<MemHandle>* regions, std::vector<MemHandle>* dust,
+                                 bool* finished) {
   *finished = false;
   uint32_t value = kPixelUnset;
   MemHandle current = 0;
@@ -353,8 +356,40 @@ struct Exit {
   const bool bigEnough = settings.method == kMethodColors || magnitude >= settings.minimumSurface;
   const bool nestedKept = settings.nested != 0 || area >= 0;
   if (bigEnough && nestedKept) return kNoError;
+  // Trap keeps a small face's walk for now: its neighbours may absorb it.
+  if (settings.nested != 0 && area > 0) {
+    dust->push_back(region);
+    return kNoError;
+  }
   regions->pop_back();
   return DropRegion(region, walked);
+}
+
+// The dust faces that no neighbour absorbs leave the region list.
+[[nodiscard]] ErrorCode DropUnabsorbedDust(const std::vector<MemHandle>& dust,
+                                           std::vector<MemHandle>* regions) {
+  if (dust.empty()) return kNoError;
+  std::vector<bool> absorbed;
+  if (ErrorCode error = AbsorbDustFaces(dust, &absorbed)) return error;
+  std::vector<MemHandle> dropped;
+  for (size_t i = 0; i < dust.size(); ++i) {
+    if (!absorbed[i]) dropped.push_back(dust[i]);
+  }
+  ErrorCode error = kNoError;
+  size_t done = 0;  // the regions list keeps the rest, so a failure leaks none
+  for (; done < dropped.size() && error == kNoError; ++done) {
+    std::vector<MemHandle> contours;
+    error = ReadAllHandles(dropped[done], kRegionHeaderSize, &contours);
+    if (error == kNoError) error = DropRegion(dropped[done], contours);
+  }
+  dropped.resize(done);
+  std::sort(dropped.begin(), dropped.end());
+  regions->erase(std::remove_if(regions->begin(), regions->end(),
+                                [&](MemHandle region) {
+                                  return std::binary_search(dropped.begin(), dropped.end(), region);
+                                }),
+                 regions->end());
+  return error;
 }
 
 [[nodiscard]] ErrorCode RemoveDust(ContourGraph* graph, int32_t minimumSurface) {
@@ -434,16 +469,18 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
   // Each junction has four ways out; every step of every walk uses one.
   const int64_t stepBudget = 4 * static_cast<int64_t>(junctions.size()) + 4;
   std::vector<MemHandle> regions;
+  std::vector<MemHandle> dust;
   ErrorCode error = kNoError;
   for (size_t i = 0; i < junctions.size() && error == kNoError; ++i) {
     // A walk that finds a way out marks it, so at most four walks start here.
     for (int walk = 0; walk <= 4; ++walk) {
       bool finished = false;
-      error = WalkFace(junctions[i], settings, stepBudget, &regions, &finished);
+      error = WalkFace(junctions[i], settings, stepBudget, &regions, &dust, &finished);
       if (error != kNoError || finished) break;
       if (walk == 4) error = kVectorizeError;
     }
   }
+  if (error == kNoError) error = DropUnabsorbedDust(dust, &regions);
   // The region list is written once, on failure too, so that releasing the
   // graph releases every region.
   const ErrorCode listError =

@@ -59,10 +59,14 @@ double MismatchFraction(const RgbImage& source, const Rendering& rendering, bool
   return static_cast<double>(mismatched) / (static_cast<double>(source.width) * source.height);
 }
 
-int64_t UnpaintedPixels(const Rendering& rendering) {
+// The count, and the first few places for the failure message.
+int64_t UnpaintedPixels(const Rendering& rendering, std::string* where) {
   int64_t unpainted = 0;
   for (int32_t y = 0; y < rendering.height; ++y)
-    for (int32_t x = 0; x < rendering.width; ++x) unpainted += rendering.Painted(x, y) ? 0 : 1;
+    for (int32_t x = 0; x < rendering.width; ++x) {
+      if (rendering.Painted(x, y)) continue;
+      if (++unpainted <= 8) *where += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    }
   return unpainted;
 }
 
@@ -90,12 +94,12 @@ std::vector<FidelityCase> FidelityCases() {
       {"discs", [] { return DiscsImage(160, 120); }, ".ppm", {}, false, 0.006},
       {"rings", [] { return RingsImage(160, 120); }, ".png", {}, false, 0.045},
       {"rings_overlap", [] { return RingsImage(160, 120); }, ".ppm", {"--nested", "overlap"}, false, 0.045},
-      {"stripes", [] { return StripesImage(160, 120); }, ".png", {}, false, 0.005},
+      {"stripes", [] { return StripesImage(160, 120); }, ".png", {}, false, 0.002},
       {"blob_noise", [] { return BlobNoiseImage(160, 120, 11); }, ".ppm", {}, false, 0.027},
       {"flat_colours", [] { return FlatColourImage(160, 120, kPalette); }, ".png", WithPalette({}), true,
-       0.010},
+       0.007},
       {"flat_colours_overlap", [] { return FlatColourImage(160, 120, kPalette); }, ".ppm",
-       WithPalette({"--nested", "overlap"}), true, 0.010},
+       WithPalette({"--nested", "overlap"}), true, 0.007},
       {"palette_noise", [] { return PaletteNoiseImage(96, 64, kPalette, 4, 5); }, ".png",
        WithPalette({"--include-white", "--ignore-dust", "0"}), true, 0.002},
   };
@@ -211,10 +215,9 @@ TEST_F(EndToEndFidelityTest, VectorizedOutputRendersBackToTheClassifiedImage) {
   }
 }
 
-// Known to fail: outlines on the image's frame come out slightly inside it,
-// and specks removed as dust leave holes in both colours. Enable it with the
-// fix (the vectorization issue lists both causes).
-TEST_F(EndToEndFidelityTest, DISABLED_TrapWithWhiteLeavesNoPixelUnpainted) {
+// Trap with Include White tiles the page: no gap at the image's edges and
+// corners, and none where dust was dropped.
+TEST_F(EndToEndFidelityTest, TrapWithWhiteLeavesNoPixelUnpainted) {
   std::printf("%-22s %9s %9s %6s\n", "case", "unpainted", "mismatch", "paths");
   for (const FidelityCase& c : TilingCases()) {
     SCOPED_TRACE(c.name);
@@ -224,12 +227,13 @@ TEST_F(EndToEndFidelityTest, DISABLED_TrapWithWhiteLeavesNoPixelUnpainted) {
     const std::optional<SvgRendering> rendered =
         RenderSvgPaths(Work() / (std::string(c.name) + ".svg"), error);
     ASSERT_TRUE(rendered) << error;
-    const int64_t unpainted = UnpaintedPixels(rendered->pixels);
+    std::string where;
+    const int64_t unpainted = UnpaintedPixels(rendered->pixels, &where);
     const double mismatch = MismatchFraction(source, rendered->pixels, c.colours);
     std::printf("%-22s %9lld %8.3f%% %6d\n", c.name, static_cast<long long>(unpainted), 100 * mismatch,
                 rendered->paths);
     RecordProperty(std::string(c.name) + "_unpainted_pixels", std::to_string(unpainted));
-    EXPECT_EQ(unpainted, 0) << "pixels between adjacent regions that no path covers";
+    EXPECT_EQ(unpainted, 0) << "pixels between adjacent regions that no path covers, at" << where;
   }
 }
 

@@ -1,8 +1,9 @@
 // The fitting stage end to end on traced images: random blobs, glyph-like
 // strokes and discs of many radii, at tolerances 0.5, 1.5 and 4. Every
 // coordinate is finite, pieces of a contour meet exactly, contour ends at a
-// junction are one point bit for bit, and the fitted curves stay within a
-// small multiple of the tolerance of the outline polygon they were fitted to.
+// junction are one point bit for bit, the fitted curves stay within a small
+// multiple of the tolerance of the outline polygon they were fitted to, and
+// the image's frame is kept exactly.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -254,6 +255,66 @@ TEST_F(FittingPropertyTest, FittedCurvesStayNearTheirOutlines) {
     RecordProperty("max_distance_in_tolerances_at_" + std::to_string(tolerance),
                    std::to_string(values.back()));
     EXPECT_LE(values.back(), kMaxDistanceInTolerances) << "at tolerance " << tolerance;
+  }
+}
+
+// Shapes cut by the image's edges: the frame's contours are straight pieces
+// exactly on it, turning at the image's corners and nowhere else, and every
+// boundary that meets the frame ends on it. Otherwise the border pixels near
+// a corner, or beside a junction pulled inwards, lie in no path at all.
+TEST_F(FittingPropertyTest, TheFrameIsFittedExactly) {
+  std::vector<TestImage> images = RandomBlobs(24);
+  Pixels corners = Blank(20, 12);
+  Paint(&corners, [](double x, double y) { return (x > 13 && y < 2) || x + (12 - y) < 4; });
+  images.push_back({"blocks in corners", std::move(corners)});
+  Pixels stripes = Blank(40, 30);
+  Paint(&stripes, [](double x, double y) { return std::fmod(x * 0.8 + y * 0.6, 9) < 4; });
+  images.push_back({"stripes", std::move(stripes)});
+
+  for (const TestImage& image : images) {
+    SCOPED_TRACE(image.name);
+    const double width = static_cast<double>(image.pixels[0].size());
+    const double height = static_cast<double>(image.pixels.size());
+    auto onFrame = [&](RealPoint p) { return p.h == 0 || p.h == width || p.v == 0 || p.v == height; };
+    auto atCorner = [&](RealPoint p) { return (p.h == 0 || p.h == width) && (p.v == 0 || p.v == height); };
+    ContourGraph graph;
+    Fit(image.pixels, 1.5, &graph);
+    ASSERT_FALSE(HasFailure());
+    int corners = 0;
+    std::vector<MemHandle> frameJunctions;
+    for (MemHandle handle : ReadArray<MemHandle>(graph.ContourList())) {
+      Contour record{};
+      ASSERT_EQ(ReadContour(handle, &record), kNoError);
+      if (record.leftValue != kPixelOutside && record.rightValue != kPixelOutside) continue;
+      frameJunctions.push_back(record.startJunction);
+      frameJunctions.push_back(record.endJunction);
+      const std::vector<FitPrimitive> pieces = ReadArray<FitPrimitive>(record.primitives);
+      ASSERT_FALSE(pieces.empty());
+      for (size_t i = 0; i < pieces.size(); ++i) {
+        const FitPrimitive& p = pieces[i];
+        EXPECT_FALSE(IsCurve(p)) << "piece " << i;
+        EXPECT_FALSE(HasSmoothJoin(p)) << "piece " << i;
+        EXPECT_TRUE(onFrame(p.p0) && onFrame(p.p3)) << "piece " << i << " leaves the frame";
+        EXPECT_TRUE(p.p0.h == p.p3.h || p.p0.v == p.p3.v) << "piece " << i << " cuts across";
+        corners += atCorner(p.p3) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(corners, 4) << "each image corner is an anchor of the frame";
+    for (MemHandle handle : ReadArray<MemHandle>(graph.ContourList())) {
+      Contour record{};
+      ASSERT_EQ(ReadContour(handle, &record), kNoError);
+      if (record.primitives == 0) continue;
+      const std::vector<FitPrimitive> pieces = ReadArray<FitPrimitive>(record.primitives);
+      auto frameJunction = [&](MemHandle j) {
+        return std::find(frameJunctions.begin(), frameJunctions.end(), j) != frameJunctions.end();
+      };
+      if (frameJunction(record.startJunction)) {
+        EXPECT_TRUE(onFrame(pieces.front().p0));
+      }
+      if (frameJunction(record.endJunction)) {
+        EXPECT_TRUE(onFrame(pieces.back().p3));
+      }
+    }
   }
 }
 

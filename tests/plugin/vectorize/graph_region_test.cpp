@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graph_snapshot.h"
@@ -26,6 +27,15 @@ std::vector<std::pair<uint32_t, int32_t>> RegionAreas(const GraphSnapshot& graph
   for (const RegionCopy& region : graph.regions) areas.emplace_back(region.header.value, region.header.area);
   std::sort(areas.begin(), areas.end());
   return areas;
+}
+
+void TraceAndBuild(const std::vector<std::string>& rows, int16_t depth, const RegionSettings& settings,
+                   ContourGraph* graph) {
+  OffscreenImage work;
+  ASSERT_NO_FATAL_FAILURE(MakeTextImage(rows, depth, &work));
+  ProgressMeter progress;
+  ASSERT_EQ(TraceAll(work, graph, &progress), kNoError);
+  ASSERT_EQ(BuildRegions(graph, settings), kNoError);
 }
 
 TEST_F(RegionBuildingTest, BuildsTheRegionsOfSmallImages) {
@@ -82,12 +92,8 @@ TEST_F(RegionBuildingTest, BuildsTheRegionsOfSmallImages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OffscreenImage work;
-    MakeTextImage(c.rows, 4, &work);
     ContourGraph graph;
-    ProgressMeter progress;
-    ASSERT_EQ(TraceAll(work, &graph, &progress), kNoError);
-    ASSERT_EQ(BuildRegions(&graph, c.settings), kNoError);
+    ASSERT_NO_FATAL_FAILURE(TraceAndBuild(c.rows, 4, c.settings, &graph));
     const GraphSnapshot snapshot = Snapshot(graph);
     auto expected = c.regions;
     std::sort(expected.begin(), expected.end());
@@ -108,6 +114,56 @@ TEST_F(RegionBuildingTest, BuildsTheRegionsOfSmallImages) {
         EXPECT_EQ(contour.record.leftRegion, 0);
       }
     }
+  }
+}
+
+// Trap paints each value's walks as one compound path, so a dust face whose
+// neighbours keep their walks around it must be painted with their value or
+// stay a hole in both; dust inside a dropped hole walk is covered already.
+TEST_F(RegionBuildingTest, UnderTrapDustFacesTakeTheValueOfTheKeptWalksAroundThem) {
+  using Painted = std::tuple<uint32_t, int32_t, uint32_t>;  // (value, area, paint value)
+  constexpr uint32_t own = kPaintOwnValue;
+  struct Case {
+    const char* what;
+    std::vector<std::string> rows;
+    RegionSettings settings;
+    std::vector<Painted> regions;  // sorted
+  };
+  const Case cases[] = {
+      {"a speck in the image's corner, beside the frame",
+       {"#...", "....", "...."},
+       {2, kMethodBlackAndWhite, kTrap},
+       {{0, 11, own}, {1, 1, 0}}},
+      {"the same with Overlap is dropped",
+       {"#...", "....", "...."},
+       {2, kMethodBlackAndWhite, kOverlap},
+       {{0, 11, own}}},
+      {"a pixel touching two blocks at its corners",
+       {"......", ".##...", ".##...", "...#..", "....##", "....##"},
+       {2, kMethodBlackAndWhite, kTrap},
+       {{0, -4, own}, {0, 31, own}, {1, 1, 0}, {1, 4, own}, {1, 4, own}}},
+      // The chain's end pixels are loops that dust removal deletes; the two
+      // in the middle meet at a corner, each below Ignore Dust, their hole
+      // walk (area 2) not.
+      {"white pixels meeting at a corner in a kept hole walk",
+       {"######", "#.####", "##.###", "###.##", "####.#", "######"},
+       {2, kMethodBlackAndWhite, kTrap},
+       {{0, 1, 1}, {0, 1, 1}, {1, -2, own}, {1, 36, own}}},
+      {"the same pixels inside a dropped hole walk are covered by the walk outside",
+       {"######", "#.####", "##.###", "###.##", "####.#", "######"},
+       {3, kMethodBlackAndWhite, kTrap},
+       {{1, 36, own}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ContourGraph graph;
+    ASSERT_NO_FATAL_FAILURE(TraceAndBuild(c.rows, 1, c.settings, &graph));
+    std::vector<Painted> regions;
+    for (const RegionCopy& region : Snapshot(graph).regions) {
+      regions.emplace_back(region.header.value, region.header.area, region.header.paintValue);
+    }
+    std::sort(regions.begin(), regions.end());
+    EXPECT_EQ(regions, c.regions);
   }
 }
 
