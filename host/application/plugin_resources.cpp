@@ -1,7 +1,13 @@
 #include "application/plugin_resources.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "application/elf_section_reader.h"
@@ -13,8 +19,47 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<int32_t, 2> kLanguages{kLanguageEnglish, kLanguageFrench};
-// The module is read whole; a sanitizer build of it is a few megabytes.
 constexpr std::uintmax_t kMaximumModuleBytes = std::uintmax_t{1} << 30;
+
+// A file mapped read-only for the life of the object (the loader maps the
+// same file to run it).
+class MappedFile {
+ public:
+  explicit MappedFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+      error_ = std::strerror(errno);
+    } else if (status.st_size > 0) {
+      void* data = ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+      if (data == MAP_FAILED) {
+        error_ = std::strerror(errno);
+      } else {
+        data_ = static_cast<const uint8_t*>(data);
+        size_ = static_cast<size_t>(status.st_size);
+      }
+    }
+    ::close(fd);
+  }
+  ~MappedFile() {
+    if (data_ != nullptr) ::munmap(const_cast<uint8_t*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  std::string error_;
+};
 
 bool ParseNumber(std::string_view text, int32_t& number) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -150,15 +195,13 @@ StatusOr<PluginResources> ReadModuleResources(const std::filesystem::path& path)
   if (!std::filesystem::is_regular_file(path, error)) {
     return Status::Failure(where + (std::filesystem::exists(path, error) ? "not a file" : "no such file"));
   }
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
-  if (error) return Status::Failure(where + "cannot read the plug-in module: " + error.message());
-  if (size > kMaximumModuleBytes) return Status::Failure(where + "too large to be a plug-in module");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return Status::Failure(where + "cannot open the plug-in module");
-  std::vector<uint8_t> bytes(size);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-    return Status::Failure(where + "cannot read the plug-in module");
-  }
+  // Mapped, not read: a module built with debugging information is mostly
+  // that, and only its headers and the resource section are looked at.
+  const MappedFile mapped(path);
+  if (!mapped.ok()) return Status::Failure(where + "cannot read the plug-in module: " + mapped.error());
+  if (mapped.bytes().size() > kMaximumModuleBytes)
+    return Status::Failure(where + "too large to be a plug-in module");
+  const std::span<const uint8_t> bytes = mapped.bytes();
 
   StatusOr<std::span<const uint8_t>> section = FindElfSection(bytes, kResourceSectionName);
   if (!section.ok()) return Status::Failure(where + "not a Contorneum plug-in module: " + section.message());

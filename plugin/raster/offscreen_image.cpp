@@ -466,8 +466,8 @@ uint32_t ReadRowValue(const uint8_t* row, int32_t x) {
   }
   if constexpr (Depth == 32) {
     const uint8_t* p = row + 4 * static_cast<ptrdiff_t>(x);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
   }
 }
 
@@ -514,6 +514,39 @@ void CopyRows(const OffscreenImage& source, const PixelRect& sourceRect, const O
   }
 }
 
+// A palette source into a destination of its depth, both rectangles
+// starting on a byte, every source value with a destination value: whole
+// bytes map through one table of 256 (a 1-bit page is 8 pixels a lookup),
+// the last bits of a row pixel by pixel.
+template <int Depth>
+bool CopyBytesThroughTable(const OffscreenImage& source, const PixelRect& sourceRect,
+                           const OffscreenImage& destination, const PixelRect& destinationRect,
+                           const uint32_t* table) {
+  constexpr int32_t kPerByte = 8 / Depth;
+  if (sourceRect.left % kPerByte != 0 || destinationRect.left % kPerByte != 0) return false;
+  uint8_t bytes[256];
+  for (uint32_t byte = 0; byte < 256; ++byte) {
+    uint32_t mapped = 0;
+    for (int32_t k = 0; k < kPerByte; ++k) {
+      const int32_t shift = 8 - Depth * (k + 1);
+      const uint32_t value = (byte >> shift) & ((1u << Depth) - 1);
+      mapped |= (table[value] & ((1u << Depth) - 1)) << shift;
+    }
+    bytes[byte] = static_cast<uint8_t>(mapped);
+  }
+  const int32_t width = RectWidth(sourceRect);
+  const int32_t wholeBytes = width / kPerByte;
+  for (int32_t row = 0; row < RectHeight(sourceRect); ++row) {
+    const uint8_t* from = source.Row(sourceRect.top + row) + sourceRect.left / kPerByte;
+    uint8_t* to = destination.Row(destinationRect.top + row) + destinationRect.left / kPerByte;
+    for (int32_t i = 0; i < wholeBytes; ++i) to[i] = bytes[from[i]];
+    for (int32_t column = wholeBytes * kPerByte; column < width; ++column) {
+      WriteRowValue<Depth>(to, column, table[ReadRowValue<Depth>(from, column)]);
+    }
+  }
+  return true;
+}
+
 template <int SourceDepth, typename ValueOf>
 void CopyRowsTo(const OffscreenImage& source, const PixelRect& sourceRect, const OffscreenImage& destination,
                 const PixelRect& destinationRect, ValueOf valueOf) {
@@ -533,10 +566,11 @@ void CopyRowsTo(const OffscreenImage& source, const PixelRect& sourceRect, const
 
 // A copy between rectangles of one size lying wholly inside their images;
 // false (nothing done) for any other copy.
-bool CopySameSize(const OffscreenImage& source, const PixelRect& sourceRect, const OffscreenImage& destination,
-                  const PixelRect& destinationRect) {
+bool CopySameSize(const OffscreenImage& source, const PixelRect& sourceRect,
+                  const OffscreenImage& destination, const PixelRect& destinationRect) {
   PixelRect inside;
-  if (RectWidth(sourceRect) != RectWidth(destinationRect) || RectHeight(sourceRect) != RectHeight(destinationRect) ||
+  if (RectWidth(sourceRect) != RectWidth(destinationRect) ||
+      RectHeight(sourceRect) != RectHeight(destinationRect) ||
       !IntersectRects(sourceRect, source.Rect(), &inside) || !SameRect(inside, sourceRect) ||
       !IntersectRects(destinationRect, destination.Rect(), &inside) || !SameRect(inside, destinationRect)) {
     return false;
@@ -549,9 +583,26 @@ bool CopySameSize(const OffscreenImage& source, const PixelRect& sourceRect, con
     uint32_t table[256];
     bool colored[256];
     for (int32_t i = 0; i < values; ++i) {
-      const uint32_t packed = i < source.PaletteCount() ? PackedColorOf(source, static_cast<uint32_t>(i)) : kNoColor;
+      const uint32_t packed =
+          i < source.PaletteCount() ? PackedColorOf(source, static_cast<uint32_t>(i)) : kNoColor;
       colored[i] = packed != kNoColor;
       table[i] = colored[i] ? encoder.Encode(packed) : 0;
+    }
+    const bool allColored = std::all_of(colored, colored + values, [](bool c) { return c; });
+    if (allColored && source.Depth() == destination.Depth()) {
+      bool copied = false;
+      switch (source.Depth()) {
+        case 1:
+          copied = CopyBytesThroughTable<1>(source, sourceRect, destination, destinationRect, table);
+          break;
+        case 4:
+          copied = CopyBytesThroughTable<4>(source, sourceRect, destination, destinationRect, table);
+          break;
+        default:
+          copied = CopyBytesThroughTable<8>(source, sourceRect, destination, destinationRect, table);
+          break;
+      }
+      if (copied) return true;
     }
     const auto valueOf = [&](uint32_t value, uint32_t* out) {
       *out = table[value];

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -330,6 +331,58 @@ TEST_F(OffscreenImageTest, CopyConvertsEachPixelToTheDestinationFormat) {
     destination.Clear();
     ASSERT_EQ(CopyImage(source, source.Rect(), destination, destination.Rect()), kNoError);
     for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(destination.GetPixel(x, 0), c.expected[x]) << "x = " << x;
+  }
+}
+
+// Palette images of one depth copy whole bytes through a table when both
+// rectangles start on a byte; every other start goes pixel by pixel. Both
+// must give each pixel its colour's nearest destination value, the row's
+// last bits included, and leave everything outside the rectangle alone.
+TEST_F(OffscreenImageTest, SameDepthPaletteCopiesMapEveryPixelWhereverTheRectanglesStart) {
+  struct Case {
+    int16_t depth;
+    int32_t sourceLeft, destinationLeft;
+    bool reversedPalette;  // the destination's palette runs the other way
+  };
+  const Case cases[] = {{1, 8, 16, false}, {1, 8, 0, true}, {1, 3, 5, true}, {4, 2, 4, true},
+                        {4, 1, 2, false},  {8, 5, 9, true}, {8, 0, 0, false}};
+  constexpr int32_t kWidth = 21;  // a row ends inside a byte at every depth
+  constexpr int32_t kHeight = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << "-bit from x " << c.sourceLeft << " to x "
+                                    << c.destinationLeft << (c.reversedPalette ? ", reversed palette" : ""));
+    OffscreenImage source;
+    ASSERT_EQ(source.Create(Size(40, kHeight), kRasterColorSpaceGrey, c.depth, 0), kNoError);
+    const uint32_t values = 1u << c.depth;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < 40; ++x) source.SetPixel(x, y, (x * 7u + y * 3u + x * x) % values);
+    OffscreenImage destination;
+    ASSERT_EQ(destination.Create(Size(48, kHeight), kRasterColorSpaceGrey, c.depth, 0), kNoError);
+    if (c.reversedPalette) {
+      std::vector<PaletteEntry> entries(values);
+      ASSERT_EQ(destination.ReadPalette(entries.data(), static_cast<int32_t>(values)),
+                static_cast<int32_t>(values));
+      std::reverse(entries.begin(), entries.end());
+      ASSERT_EQ(destination.WritePalette(entries.data(), static_cast<int32_t>(values)), kNoError);
+    }
+    const uint32_t untouched = values - 1;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < 48; ++x) destination.SetPixel(x, y, untouched);
+
+    const PixelRect from{c.sourceLeft, 0, c.sourceLeft + kWidth, kHeight};
+    const PixelRect to{c.destinationLeft, 0, c.destinationLeft + kWidth, kHeight};
+    ASSERT_EQ(CopyImage(source, from, destination, to), kNoError);
+    for (int32_t y = 0; y < kHeight; ++y) {
+      for (int32_t x = 0; x < 48; ++x) {
+        uint32_t expected = untouched;
+        if (x >= to.left && x < to.right) {
+          PixelColor colour;
+          ASSERT_TRUE(source.GetPixelColor(source.GetPixel(x - to.left + from.left, y), &colour));
+          expected = destination.NearestIndex(colour);
+        }
+        ASSERT_EQ(destination.GetPixel(x, y), expected) << "(" << x << ", " << y << ")";
+      }
+    }
   }
 }
 
