@@ -1,12 +1,9 @@
 #include "formats/pdf_eps_writer.h"
 
-#include <cairo-pdf.h>
-#include <cairo-ps.h>
-#include <cairo.h>
-
 #include <memory>
 #include <vector>
 
+#include "formats/cairo_library.h"
 #include "formats/output_scope.h"
 #include "formats/page_space.h"
 #include "formats/raster_rgba.h"
@@ -16,6 +13,11 @@ namespace contorneum::host {
 namespace {
 
 constexpr int32_t kMaxNesting = 1000;
+
+// Only called once WriteVectorPage has seen the library load.
+const CairoLibrary& Cairo() {
+  return *LoadCairoLibrary().value();
+}
 
 struct SinkState {
   const ByteSink* sink = nullptr;
@@ -34,16 +36,16 @@ extern "C" cairo_status_t WriteToSink(void* closure, const unsigned char* data, 
 }
 
 struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+  void operator()(cairo_surface_t* surface) const { Cairo().cairo_surface_destroy(surface); }
 };
 struct ContextRelease {
-  void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
+  void operator()(cairo_t* cairo) const { Cairo().cairo_destroy(cairo); }
 };
 using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
 
 Status CairoFailure(cairo_status_t status, const char* what) {
-  return Status::Failure(std::string(what) + ": " + cairo_status_to_string(status));
+  return Status::Failure(std::string(what) + ": " + Cairo().cairo_status_to_string(status));
 }
 
 class PageDrawer {
@@ -62,7 +64,7 @@ class PageDrawer {
  private:
   void MoveTo(const RealPoint& point) {
     const PagePoint p = page_.ToPage(point);
-    cairo_move_to(cairo_, p.x, p.y);
+    Cairo().cairo_move_to(cairo_, p.x, p.y);
   }
 
   void AddSubpath(const PathArt& path) {
@@ -71,19 +73,19 @@ class PageDrawer {
     const auto curveTo = [&](const PathSegment& from, const PathSegment& to) {
       if (SamePoint(from.out, from.p) && SamePoint(to.in, to.p)) {
         const PagePoint p = page_.ToPage(to.p);
-        cairo_line_to(cairo_, p.x, p.y);
+        Cairo().cairo_line_to(cairo_, p.x, p.y);
         return;
       }
       const PagePoint a = page_.ToPage(from.out);
       const PagePoint b = page_.ToPage(to.in);
       const PagePoint c = page_.ToPage(to.p);
-      cairo_curve_to(cairo_, a.x, a.y, b.x, b.y, c.x, c.y);
+      Cairo().cairo_curve_to(cairo_, a.x, a.y, b.x, b.y, c.x, c.y);
     };
     MoveTo(segments[0].p);
     for (size_t j = 1; j < segments.size(); ++j) curveTo(segments[j - 1], segments[j]);
     if (path.Closed()) {
       if (segments.size() > 1) curveTo(segments.back(), segments.front());
-      cairo_close_path(cairo_);
+      Cairo().cairo_close_path(cairo_);
     }
   }
 
@@ -101,37 +103,38 @@ class PageDrawer {
 
   void SetColor(const Color& color) {
     const auto rgb = ToSrgb(color);
-    cairo_set_source_rgb(cairo_, rgb[0], rgb[1], rgb[2]);
+    Cairo().cairo_set_source_rgb(cairo_, rgb[0], rgb[1], rgb[2]);
   }
 
   void DrawPath(ArtId art) {
-    cairo_new_path(cairo_);
+    Cairo().cairo_new_path(cairo_);
     const PathArt* stylePath = AddPath(art);
     if (stylePath == nullptr) return;
     const PathStyle& style = stylePath->Style();
     if (style.fill.on) {
       SetColor(style.fill.color);
-      cairo_set_fill_rule(
+      Cairo().cairo_set_fill_rule(
           cairo_, style.fillRule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      cairo_fill_preserve(cairo_);
+      Cairo().cairo_fill_preserve(cairo_);
     }
     if (style.stroke.on && style.stroke.width > 0) {
       SetColor(style.stroke.color);
-      cairo_set_line_width(cairo_, style.stroke.width);
-      cairo_stroke_preserve(cairo_);
+      Cairo().cairo_set_line_width(cairo_, style.stroke.width);
+      Cairo().cairo_stroke_preserve(cairo_);
     }
-    cairo_new_path(cairo_);
+    Cairo().cairo_new_path(cairo_);
   }
 
   [[nodiscard]] Status DrawRaster(ArtId art) {
     const RasterArt& raster = *tree_.Raster(art);
     if (raster.Pixels().empty() || (tree_.Attributes(art) & kArtHidden) != 0) return Status();
-    SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.Width(), raster.Height()));
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
-      return CairoFailure(cairo_surface_status(image.get()), "the image cannot be drawn");
-    cairo_surface_flush(image.get());
-    uint8_t* data = cairo_image_surface_get_data(image.get());
-    const int stride = cairo_image_surface_get_stride(image.get());
+    SurfacePtr image(
+        Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, raster.Width(), raster.Height()));
+    if (Cairo().cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS)
+      return CairoFailure(Cairo().cairo_surface_status(image.get()), "the image cannot be drawn");
+    Cairo().cairo_surface_flush(image.get());
+    uint8_t* data = Cairo().cairo_image_surface_get_data(image.get());
+    const int stride = Cairo().cairo_image_surface_get_stride(image.get());
     std::vector<uint8_t> rgba(4 * static_cast<size_t>(raster.Width()));
     for (int32_t y = 0; y < raster.Height(); ++y) {
       RasterRowToRgba(raster, y, rgba.data());
@@ -143,17 +146,18 @@ class PageDrawer {
         out[x] = (a << 24) | (premultiply(p[0]) << 16) | (premultiply(p[1]) << 8) | premultiply(p[2]);
       }
     }
-    cairo_surface_mark_dirty(image.get());
+    Cairo().cairo_surface_mark_dirty(image.get());
 
     const PageMatrix m = page_.RasterToPage(raster.Matrix());
     cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.e, m.f);
-    cairo_save(cairo_);
-    cairo_transform(cairo_, &matrix);
-    cairo_set_source_surface(cairo_, image.get(), raster.PixelBounds().left, raster.PixelBounds().top);
-    cairo_pattern_set_filter(cairo_get_source(cairo_), CAIRO_FILTER_NEAREST);
-    cairo_paint(cairo_);
-    cairo_restore(cairo_);
+    Cairo().cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.e, m.f);
+    Cairo().cairo_save(cairo_);
+    Cairo().cairo_transform(cairo_, &matrix);
+    Cairo().cairo_set_source_surface(cairo_, image.get(), raster.PixelBounds().left,
+                                     raster.PixelBounds().top);
+    Cairo().cairo_pattern_set_filter(Cairo().cairo_get_source(cairo_), CAIRO_FILTER_NEAREST);
+    Cairo().cairo_paint(cairo_);
+    Cairo().cairo_restore(cairo_);
     return Status();
   }
 
@@ -183,7 +187,7 @@ class PageDrawer {
     if (depth > kMaxNesting) return Status::Failure("the art is nested too deeply to be written");
     bool clipped = false;
     if (scope_.ClipsGroups()) {
-      cairo_new_path(cairo_);
+      Cairo().cairo_new_path(cairo_);
       bool evenOdd = false;
       for (ArtId child : children) {
         if (!IsClippingArt(tree_, child)) continue;
@@ -192,11 +196,11 @@ class PageDrawer {
         clipped = true;
       }
       if (clipped) {
-        cairo_save(cairo_);
-        cairo_set_fill_rule(cairo_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-        cairo_clip(cairo_);
+        Cairo().cairo_save(cairo_);
+        Cairo().cairo_set_fill_rule(cairo_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        Cairo().cairo_clip(cairo_);
       }
-      cairo_new_path(cairo_);
+      Cairo().cairo_new_path(cairo_);
       if (ArtId target = scope_.ClipTargetInside(group); !target.IsNull()) {
         if (Status status = DrawRaster(target); !status.ok()) return status;
       }
@@ -207,7 +211,7 @@ class PageDrawer {
       result = DrawArt(child, depth);
       if (!result.ok()) break;
     }
-    if (clipped) cairo_restore(cairo_);
+    if (clipped) Cairo().cairo_restore(cairo_);
     return result;
   }
 
@@ -221,35 +225,36 @@ class PageDrawer {
 
 Status WriteVectorPage(const Document& document, const OutputOptions& options, VectorPageFormat format,
                        const ByteSink& sink) {
+  if (StatusOr<const CairoLibrary*> library = LoadCairoLibrary(); !library.ok()) return library.status();
   SinkState state{&sink, Status()};
   const double width = document.ArtboardWidth();
   const double height = document.ArtboardHeight();
   SurfacePtr surface(format == VectorPageFormat::kPdf
-                         ? cairo_pdf_surface_create_for_stream(WriteToSink, &state, width, height)
-                         : cairo_ps_surface_create_for_stream(WriteToSink, &state, width, height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    return CairoFailure(cairo_surface_status(surface.get()), "the page cannot be created");
+                         ? Cairo().cairo_pdf_surface_create_for_stream(WriteToSink, &state, width, height)
+                         : Cairo().cairo_ps_surface_create_for_stream(WriteToSink, &state, width, height));
+  if (Cairo().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    return CairoFailure(Cairo().cairo_surface_status(surface.get()), "the page cannot be created");
   if (format == VectorPageFormat::kEps) {
-    cairo_ps_surface_set_eps(surface.get(), 1);
+    Cairo().cairo_ps_surface_set_eps(surface.get(), 1);
   } else {
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Contorneum");
+    Cairo().cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Contorneum");
   }
   Status drawn;
   {
-    ContextPtr cairo(cairo_create(surface.get()));
+    ContextPtr cairo(Cairo().cairo_create(surface.get()));
     try {
       drawn = PageDrawer(document, options, cairo.get()).Draw();
     } catch (const std::bad_alloc&) {
       drawn = Status::Failure("not enough memory to draw the page");
     }
-    if (drawn.ok() && cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)
-      drawn = CairoFailure(cairo_status(cairo.get()), "the page cannot be drawn");
+    if (drawn.ok() && Cairo().cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS)
+      drawn = CairoFailure(Cairo().cairo_status(cairo.get()), "the page cannot be drawn");
   }
-  cairo_surface_finish(surface.get());
+  Cairo().cairo_surface_finish(surface.get());
   if (!drawn.ok()) return drawn;
   if (!state.failure.ok()) return state.failure;
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    return CairoFailure(cairo_surface_status(surface.get()), "the page cannot be written");
+  if (Cairo().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    return CairoFailure(Cairo().cairo_surface_status(surface.get()), "the page cannot be written");
   return Status();
 }
 
