@@ -318,6 +318,37 @@ class SvgWriter {
 
 std::string FormatSvgNumber(double value, int32_t precision) {
   if (!std::isfinite(value)) return "0";
+  // Most numbers are a coordinate rounded to a few decimals: rounded as an
+  // integer count of the last decimal, unless so near a tie that the
+  // multiplication may have moved it (those go through to_chars, which
+  // rounds the exact binary value). A page of text has 10^5 of them.
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  if (precision >= 0 && precision <= 8) {
+    const double scaled = std::fabs(value) * kPowers[precision];
+    const double whole = std::floor(scaled);
+    if (scaled < 2147483648.0 && std::fabs(scaled - whole - 0.5) > 1e-4) {
+      auto units = static_cast<uint64_t>(scaled - whole > 0.5 ? whole + 1 : whole);
+      char digits[32];
+      int32_t count = 0;
+      int32_t decimals = precision;
+      while (decimals > 0 && units % 10 == 0) {  // trailing zeros go
+        units /= 10;
+        --decimals;
+      }
+      do {
+        digits[count++] = static_cast<char>('0' + units % 10);
+        units /= 10;
+        if (count == decimals) digits[count++] = '.';
+      } while (units != 0 || count <= decimals);
+      if (digits[count - 1] == '.') digits[count++] = '0';
+      std::string text;
+      text.reserve(static_cast<size_t>(count) + 1);
+      const bool zero = count == 1 && digits[0] == '0';
+      if (value < 0 && !zero) text += '-';
+      for (int32_t i = count - 1; i >= 0; --i) text += digits[i];
+      return text;
+    }
+  }
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
