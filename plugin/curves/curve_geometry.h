@@ -51,9 +51,32 @@ inline double Distance(Point2 a, Point2 b) {
 inline Point2 Midpoint(Point2 a, Point2 b) {
   return {(a.x + b.x) / 2, (a.y + b.y) / 2};
 }
-// atan2(dy, dx); 0 for the zero vector.
+// atan2(dy, dx) within 3e-9 radians (the records keep float angles), with
+// atan2's quadrants and signed zeros; 0 for the zero vector. The library's
+// correctly rounded atan2 was an eighth of a run on a page of text: the
+// segmentation asks for three directions per candidate circle.
 inline double DirectionOf(Point2 a) {
-  return std::atan2(a.y, a.x);
+  const double ax = std::fabs(a.x);
+  const double ay = std::fabs(a.y);
+  if (!(ax > 0 || ay > 0) || !std::isfinite(ax) || !std::isfinite(ay)) return std::atan2(a.y, a.x);
+  const bool steep = ay > ax;
+  const double t = steep ? ax / ay : ay / ax;  // in [0, 1]
+  // atan t = pi/4 + atan((t - 1) / (t + 1)) brings t within tan(pi/8), where
+  // the series to u^17 is off by less than u^19 / 19 < 3e-9.
+  constexpr double kTanEighthTurn = 0.41421356237309503;
+  const bool reduced = t > kTanEighthTurn;
+  const double u = reduced ? (t - 1) / (t + 1) : t;
+  const double u2 = u * u;
+  // Horner's rule over the odd terms' coefficients, from u^17 down.
+  constexpr double kTerms[] = {1.0 / 17, -1.0 / 15, 1.0 / 13, -1.0 / 11, 1.0 / 9,
+                               -1.0 / 7, 1.0 / 5,   -1.0 / 3, 1};
+  double sum = 0;
+  for (double term : kTerms) sum = sum * u2 + term;
+  const double series = u * sum;
+  double angle = reduced ? kRightAngle / 2 + series : series;
+  if (steep) angle = kRightAngle - angle;
+  if (std::signbit(a.x)) angle = kHalfTurn - angle;
+  return std::signbit(a.y) ? -angle : angle;
 }
 inline Point2 UnitAt(double angle) {
   return {std::cos(angle), std::sin(angle)};

@@ -2,9 +2,11 @@
 // polygons, circles, near-straight arcs, and the circle through three points.
 #include "curves/arc_segmentation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "curves/three_point_circle.h"
@@ -52,6 +54,29 @@ class ArcSegmentationTest : public CurvesTest {
     return pieces;
   }
 };
+
+// The segmentation's own atan2: every quadrant, the axes with both signed
+// zeros, and vectors of every length a page can hold.
+TEST(DirectionOfTest, AgreesWithAtan2EverywhereWithinItsBound) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> angle(-std::numbers::pi, std::numbers::pi);
+  std::uniform_real_distribution<double> exponent(-6, 6);
+  std::vector<Point2> vectors = {{1, 0},     {-1, 0},   {0, 1},     {0, -1},        {-0.0, 1},
+                                 {-0.0, -1}, {1, -0.0}, {-1, -0.0}, {3, 3},         {-3, 3},
+                                 {3, -3},    {-3, -3},  {0, 0},     {1e-300, 1e300}};
+  for (int i = 0; i < 200000; ++i) {
+    const double a = angle(random);
+    const double r = std::pow(10.0, exponent(random));
+    vectors.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  double worst = 0;
+  for (const Point2& v : vectors) {
+    const double error = std::fabs(DirectionOf(v) - std::atan2(v.y, v.x));
+    worst = std::max(worst, error);
+    ASSERT_LE(error, 3e-9) << "(" << v.x << ", " << v.y << ")";
+  }
+  RecordProperty("worst_error", std::to_string(worst));
+}
 
 TEST_F(ArcSegmentationTest, StraightPolygonIsOneStraightPieceWithHandlesAtAFifth) {
   std::vector<Point2> points;
