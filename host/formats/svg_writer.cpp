@@ -83,9 +83,9 @@ class SvgWriter {
 
   void AppendPoint(std::string& d, const RealPoint& point) const {
     const PagePoint p = page_.ToPage(point);
-    d += Number(p.x);
+    AppendSvgNumber(d, p.x, options_.precision);
     d += ' ';
-    d += Number(p.y);
+    AppendSvgNumber(d, p.y, options_.precision);
   }
 
   // One subpath: M, then L for straight and C for curved segments, and Z.
@@ -316,8 +316,11 @@ class SvgWriter {
 
 }  // namespace
 
-std::string FormatSvgNumber(double value, int32_t precision) {
-  if (!std::isfinite(value)) return "0";
+void AppendSvgNumber(std::string& out, double value, int32_t precision) {
+  if (!std::isfinite(value)) {
+    out += '0';
+    return;
+  }
   // Most numbers are a coordinate rounded to a few decimals: rounded as an
   // integer count of the last decimal, unless so near a tie that the
   // multiplication may have moved it (those go through to_chars, which
@@ -328,37 +331,48 @@ std::string FormatSvgNumber(double value, int32_t precision) {
     const double whole = std::floor(scaled);
     if (scaled < 2147483648.0 && std::fabs(scaled - whole - 0.5) > 1e-4) {
       auto units = static_cast<uint64_t>(scaled - whole > 0.5 ? whole + 1 : whole);
-      char digits[32];
-      int32_t count = 0;
+      // Written backwards from the buffer's end.
+      char buffer[32];
+      char* first = buffer + sizeof buffer;
       int32_t decimals = precision;
       while (decimals > 0 && units % 10 == 0) {  // trailing zeros go
         units /= 10;
         --decimals;
       }
-      do {
-        digits[count++] = static_cast<char>('0' + units % 10);
+      for (int32_t written = 0; written < decimals; ++written) {
+        *--first = static_cast<char>('0' + units % 10);
         units /= 10;
-        if (count == decimals) digits[count++] = '.';
-      } while (units != 0 || count <= decimals);
-      if (digits[count - 1] == '.') digits[count++] = '0';
-      std::string text;
-      text.reserve(static_cast<size_t>(count) + 1);
-      const bool zero = count == 1 && digits[0] == '0';
-      if (value < 0 && !zero) text += '-';
-      for (int32_t i = count - 1; i >= 0; --i) text += digits[i];
-      return text;
+      }
+      if (decimals > 0) *--first = '.';
+      do {
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
+      } while (units != 0);
+      const bool zero = buffer + sizeof buffer - first == 1 && *first == '0';
+      if (value < 0 && !zero) *--first = '-';
+      out.append(first, buffer + sizeof buffer);
+      return;
     }
   }
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-  if (result.ec != std::errc()) return "0";
-  std::string text(buffer, result.ptr);
-  if (text.find('.') != std::string::npos) {
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
+  if (result.ec != std::errc()) {
+    out += '0';
+    return;
+  }
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.back() == '0') text.remove_suffix(1);
+    if (text.back() == '.') text.remove_suffix(1);
   }
   if (text == "-0") text = "0";
+  out += text;
+}
+
+std::string FormatSvgNumber(double value, int32_t precision) {
+  std::string text;
+  AppendSvgNumber(text, value, precision);
   return text;
 }
 

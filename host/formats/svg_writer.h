@@ -37,6 +37,8 @@ inline constexpr const char* kContorneumSvgNamespace = "urn:contorneum:svg:1";
 // value with at most precision decimals, rounded, without trailing zeros, a
 // trailing point or a negative zero: 1.5, 2, 0, -0.25.
 std::string FormatSvgNumber(double value, int32_t precision);
+// The same, appended to out.
+void AppendSvgNumber(std::string& out, double value, int32_t precision);
 
 // A tag name as the suffix of its contorneum:tag- attribute.
 std::string EncodeTagName(std::string_view name);
