@@ -1,6 +1,7 @@
 #include "vectorize/contour_graph.h"
 
 #include <algorithm>
+#include <new>
 
 #include "raster/handle_array.h"
 
@@ -132,11 +133,15 @@ void ContourGraph::DisposeStaged() {
     (void)suites::Memory()->DisposeHandle(junction.handle);
   stagedContours_.clear();
   stagedJunctions_.clear();
+  stagedJunctionIndex_.clear();
   staging_ = false;
 }
 
 ErrorCode ContourGraph::CommitStaged() {
   if (!staging_) return kNoError;
+  std::sort(
+      stagedJunctions_.begin(), stagedJunctions_.end(),
+      [](const StagedJunction& a, const StagedJunction& b) { return CornerBefore(a.y, a.x, b.y, b.x); });
   std::vector<MemHandle> junctions;
   junctions.reserve(stagedJunctions_.size());
   for (const StagedJunction& junction : stagedJunctions_) junctions.push_back(junction.handle);
@@ -144,6 +149,7 @@ ErrorCode ContourGraph::CommitStaged() {
   ErrorCode error = AppendBytes(junctions_, junctions.data(), junctions.size() * sizeof(MemHandle));
   if (error == kNoError) {
     stagedJunctions_.clear();
+    stagedJunctionIndex_.clear();
     error = AppendBytes(contours_, stagedContours_.data(), stagedContours_.size() * sizeof(MemHandle));
     if (error == kNoError) stagedContours_.clear();
   }
@@ -166,17 +172,24 @@ ErrorCode ContourGraph::ResetRegionList() {
 ErrorCode ContourGraph::FindOrCreateJunction(int32_t x, int32_t y, MemHandle* junction) {
   *junction = 0;
   if (staging_) {
-    const auto place = std::lower_bound(
-        stagedJunctions_.begin(), stagedJunctions_.end(), StagedJunction{y, x, 0},
-        [](const StagedJunction& a, const StagedJunction& b) { return CornerBefore(a.y, a.x, b.y, b.x); });
-    if (place != stagedJunctions_.end() && place->x == x && place->y == y) {
-      *junction = place->handle;
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) | static_cast<uint32_t>(x);
+    const auto found = stagedJunctionIndex_.find(key);
+    if (found != stagedJunctionIndex_.end()) {
+      *junction = found->second;
       return kNoError;
     }
     const Junction record{x, y, 0, 0, {0, 0}};
     MemHandle created = 0;
     if (ErrorCode error = NewHandleFromData(&record, sizeof record, &created)) return error;
-    stagedJunctions_.insert(place, StagedJunction{y, x, created});
+    try {
+      stagedJunctions_.push_back(StagedJunction{y, x, created});
+      stagedJunctionIndex_.emplace(key, created);
+    } catch (const std::bad_alloc&) {
+      if (stagedJunctions_.empty() || stagedJunctions_.back().handle != created) {
+        (void)suites::Memory()->DisposeHandle(created);
+      }
+      return kOutOfMemoryError;
+    }
     *junction = created;
     return kNoError;
   }

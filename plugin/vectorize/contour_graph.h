@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "frame/host_suites.h"
@@ -271,7 +272,10 @@ class ContourGraph {
   MemHandle contours_ = 0;
   MemHandle regions_ = 0;
   bool staging_ = false;
-  std::vector<StagedJunction> stagedJunctions_;  // ascending by (y, x)
+  // In creation order, sorted by (y, x) when committed; a sorted insert per
+  // junction was quadratic on a noisy scan's million junctions.
+  std::vector<StagedJunction> stagedJunctions_;
+  std::unordered_map<uint64_t, MemHandle> stagedJunctionIndex_;  // (y << 32 | x) -> handle
   std::vector<MemHandle> stagedContours_;
 };
 
