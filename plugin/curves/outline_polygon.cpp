@@ -111,9 +111,9 @@ bool IsDegeneratePolygon(const OutlinePoint* points, int32_t count) {
   ErrorCode error = CountPoints(handle, &count);
   bool degenerate = count < 2;
   if (error == kNoError && count == 2) {
-    OutlinePoint two[2];
+    OutlinePoint two[2] = {};
     error = ReadRecord(handle, 0, &two);
-    degenerate = IsDegeneratePolygon(two, 2);
+    degenerate = error == kNoError && IsDegeneratePolygon(two, 2);
   }
   if (error != kNoError || degenerate) {
     (void)suites::Memory()->DisposeHandle(handle);
