@@ -1,6 +1,7 @@
 #include "vectorize/dust_absorption.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <numeric>
 
@@ -31,12 +32,15 @@ class DisjointSets {
   size_t count = 0;
   if (ErrorCode error = CountRecords(contour.runs, 0, sizeof(Run), &count)) return error;
   *length = 0;
+  if (count == 0) return kNoError;
+  HandleLock lock;
+  if (ErrorCode error = lock.Lock(contour.runs)) return error;
   for (size_t i = 0; i < count; ++i) {
     Run run;
-    if (ErrorCode error = ReadRecord(contour.runs, i * sizeof(Run), &run)) return error;
+    std::memcpy(&run, lock.Bytes() + i * sizeof(Run), sizeof run);
     *length += run.length;
   }
-  return kNoError;
+  return lock.Unlock();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,7 @@ namespace {
 }
 
 // The direction of a contour's first step and of its last run.
-[[nodiscard]] ErrorCode EndDirections(const Contour& contour, uint8_t* first, uint8_t* last) {
+[[nodiscard]] ErrorCode ReadEndDirections(const Contour& contour, uint8_t* first, uint8_t* last) {
   size_t count = 0;
   if (ErrorCode error = CountRecords(contour.runs, 0, sizeof(Run), &count)) return error;
   if (count == 0) return kVectorizeError;
@@ -80,6 +81,26 @@ namespace {
   *last = static_cast<uint8_t>(run.direction & 3);
   return kNoError;
 }
+
+// The face walks ask for the end directions of every contour at each of its
+// junctions; joining is over by then, so each contour's are read once.
+class EndDirectionCache {
+ public:
+  [[nodiscard]] ErrorCode Get(MemHandle handle, const Contour& contour, uint8_t* first, uint8_t* last) {
+    const auto found = directions_.find(handle);
+    if (found != directions_.end()) {
+      *first = found->second.first;
+      *last = found->second.second;
+      return kNoError;
+    }
+    if (ErrorCode error = ReadEndDirections(contour, first, last)) return error;
+    directions_.emplace(handle, std::make_pair(*first, *last));
+    return kNoError;
+  }
+
+ private:
+  std::unordered_map<MemHandle, std::pair<uint8_t, uint8_t>> directions_;
+};
 
 // The runs of a contour walked the other way: each corner keeps its place,
 // the run ending at corner i takes the length and the reversed direction of
@@ -204,8 +225,8 @@ struct Exit {
 // are marked used; a direction whose contour has another value is left
 // unmarked and the resume direction set so that a later walk starts with it.
 // *found is false when a whole turn finds nothing.
-[[nodiscard]] ErrorCode NextContour(MemHandle k, uint8_t* d, uint32_t* value, MemHandle* current,
-                                    bool* found) {
+[[nodiscard]] ErrorCode NextContour(MemHandle k, EndDirectionCache* cache, uint8_t* d, uint32_t* value,
+                                    MemHandle* current, bool* found) {
   *found = false;
   Junction junction;
   if (ErrorCode error = ReadJunction(k, &junction)) return error;
@@ -224,7 +245,7 @@ struct Exit {
     if (ErrorCode error = ReadContour(handle, &contour)) return error;
     uint8_t firstDirection = 0;
     uint8_t lastDirection = 0;
-    if (ErrorCode error = EndDirections(contour, &firstDirection, &lastDirection)) return error;
+    if (ErrorCode error = cache->Get(handle, contour, &firstDirection, &lastDirection)) return error;
     if (contour.startJunction == k && exitCount < 8) {
       exits[exitCount++] = Exit{firstDirection, contour.rightValue, handle};
     }
@@ -286,8 +307,8 @@ struct Exit {
 // decides on: then it goes to *dust as well. Its contours are gathered here and written once: the
 // background of a page of text borders every glyph.
 [[nodiscard]] ErrorCode WalkFace(MemHandle j, const RegionSettings& settings, int64_t stepBudget,
-                                 std::vector<MemHandle>* regions, std::vector<MemHandle>* dust,
-                                 bool* finished) {
+                                 EndDirectionCache* cache, std::vector<MemHandle>* regions,
+                                 std::vector<MemHandle>* dust, bool* finished) {
   *finished = false;
   uint32_t value = kPixelUnset;
   MemHandle current = 0;
@@ -295,7 +316,7 @@ struct Exit {
   if (ErrorCode error = ReadJunction(j, &start)) return error;
   uint8_t d = start.resumeDirection;
   bool found = false;
-  if (ErrorCode error = NextContour(j, &d, &value, &current, &found)) return error;
+  if (ErrorCode error = NextContour(j, cache, &d, &value, &current, &found)) return error;
   if (!found) {
     *finished = true;
     return kNoError;
@@ -322,7 +343,7 @@ struct Exit {
     if (ErrorCode error = ReadContour(current, &contour)) return error;
     uint8_t firstDirection = 0;
     uint8_t lastDirection = 0;
-    if (ErrorCode error = EndDirections(contour, &firstDirection, &lastDirection)) return error;
+    if (ErrorCode error = cache->Get(current, contour, &firstDirection, &lastDirection)) return error;
     MemHandle next = 0;
     if (contour.rightValue == value) {
       next = contour.endJunction;
@@ -340,7 +361,7 @@ struct Exit {
     if (ErrorCode error = WriteContour(current, contour)) return error;
     if (next == j) break;
     d = Reverse(d);
-    if (ErrorCode error = NextContour(next, &d, &value, &current, &found)) return error;
+    if (ErrorCode error = NextContour(next, cache, &d, &value, &current, &found)) return error;
     if (!found) return kVectorizeError;
     k = next;
   }
@@ -470,12 +491,13 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
   const int64_t stepBudget = 4 * static_cast<int64_t>(junctions.size()) + 4;
   std::vector<MemHandle> regions;
   std::vector<MemHandle> dust;
+  EndDirectionCache cache;
   ErrorCode error = kNoError;
   for (size_t i = 0; i < junctions.size() && error == kNoError; ++i) {
     // A walk that finds a way out marks it, so at most four walks start here.
     for (int walk = 0; walk <= 4; ++walk) {
       bool finished = false;
-      error = WalkFace(junctions[i], settings, stepBudget, &regions, &dust, &finished);
+      error = WalkFace(junctions[i], settings, stepBudget, &cache, &regions, &dust, &finished);
       if (error != kNoError || finished) break;
       if (walk == 4) error = kVectorizeError;
     }
