@@ -3,7 +3,9 @@
 // across sizes:
 //   text: a 1-bit page of glyph-like shapes (strokes, bowls, dots) in lines;
 //   flat: an 8-bit picture of overlapping flat-colour discs and boxes in 12
-//         colours, like a classified illustration.
+//         colours, like a classified illustration;
+//   noise: 1-bit random pixels, half of them black, the most junctions an
+//          image can have (a badly thresholded scan at its worst).
 // The stages run against the real host in process, as in the plug-in.
 //
 // Counters: ns_per_pixel and ns_per_edge (boundary unit edges of the image,
@@ -58,7 +60,7 @@ InProcessHost& Host() {
   return host;
 }
 
-enum class Kind { kText, kFlat };
+enum class Kind { kText, kFlat, kNoise };
 
 void FillDisc(const OffscreenImage& image, int32_t cx, int32_t cy, int32_t r, int32_t inner, uint32_t value) {
   for (int32_t y = cy - r; y <= cy + r; ++y) {
@@ -138,7 +140,7 @@ void BM_TraceAndBuildRegions(benchmark::State& state) {
   const auto kind = static_cast<Kind>(state.range(0));
   const auto side = static_cast<int32_t>(state.range(1));
   OffscreenImage work;
-  if (work.Create(PixelRect{0, 0, side, side}, kRasterColorSpaceGrey, kind == Kind::kText ? 1 : 8, 0) !=
+  if (work.Create(PixelRect{0, 0, side, side}, kRasterColorSpaceGrey, kind == Kind::kFlat ? 8 : 1, 0) !=
       kNoError) {
     state.SkipWithError("no image");
     return;
@@ -147,6 +149,9 @@ void BM_TraceAndBuildRegions(benchmark::State& state) {
   std::mt19937 random(2024);
   if (kind == Kind::kText) {
     DrawText(work, &random);
+  } else if (kind == Kind::kNoise) {
+    for (int32_t y = 0; y < side; ++y)
+      for (int32_t x = 0; x < side; ++x) work.SetPixel(x, y, random() & 1u);
   } else {
     DrawFlat(work, &random);
   }
@@ -163,7 +168,7 @@ void BM_TraceAndBuildRegions(benchmark::State& state) {
     bench::ResetHeapPeak();
     const int64_t before = bench::HeapBytes();
     if (TraceAll(work, &graph, &progress) != kNoError ||
-        BuildRegions(&graph, {0, kind == Kind::kText ? 0 : 1, 1}) != kNoError) {
+        BuildRegions(&graph, {0, kind == Kind::kFlat ? 1 : 0, 1}) != kNoError) {
       state.SkipWithError("stage failed");
       return;
     }
@@ -188,8 +193,14 @@ void BM_TraceAndBuildRegions(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TraceAndBuildRegions)
-    ->ArgNames({"flat", "side"})
-    ->ArgsProduct({{0, 1}, {1024, 2048, 4096}})
+    ->ArgNames({"kind", "side"})
+    ->ArgsProduct({{static_cast<int>(Kind::kText), static_cast<int>(Kind::kFlat)}, {1024, 2048, 4096}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Noise stops at 4 MP: the point is that it grows linearly too.
+BENCHMARK(BM_TraceAndBuildRegions)
+    ->ArgNames({"kind", "side"})
+    ->ArgsProduct({{static_cast<int>(Kind::kNoise)}, {1024, 2048}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

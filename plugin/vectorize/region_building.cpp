@@ -82,26 +82,6 @@ namespace {
   return kNoError;
 }
 
-// The face walks ask for the end directions of every contour at each of its
-// junctions; joining is over by then, so each contour's are read once.
-class EndDirectionCache {
- public:
-  [[nodiscard]] ErrorCode Get(MemHandle handle, const Contour& contour, uint8_t* first, uint8_t* last) {
-    const auto found = directions_.find(handle);
-    if (found != directions_.end()) {
-      *first = found->second.first;
-      *last = found->second.second;
-      return kNoError;
-    }
-    if (ErrorCode error = ReadEndDirections(contour, first, last)) return error;
-    directions_.emplace(handle, std::make_pair(*first, *last));
-    return kNoError;
-  }
-
- private:
-  std::unordered_map<MemHandle, std::pair<uint8_t, uint8_t>> directions_;
-};
-
 // The runs of a contour walked the other way: each corner keeps its place,
 // the run ending at corner i takes the length and the reversed direction of
 // the run ending at corner i + 1, and the last corner becomes the reversed
@@ -219,39 +199,79 @@ struct Exit {
   MemHandle contour;
 };
 
+// The face walks ask for the end directions of every contour at each of its
+// junctions, and for every junction's ways out; joining is over by then and
+// walks change neither, so each is read once.
+class WalkCache {
+ public:
+  [[nodiscard]] ErrorCode EndDirections(MemHandle handle, const Contour& contour, uint8_t* first,
+                                        uint8_t* last) {
+    const auto found = directions_.find(handle);
+    if (found != directions_.end()) {
+      *first = found->second.first;
+      *last = found->second.second;
+      return kNoError;
+    }
+    if (ErrorCode error = ReadEndDirections(contour, first, last)) return error;
+    directions_.emplace(handle, std::make_pair(*first, *last));
+    return kNoError;
+  }
+
+  struct Exits {
+    Exit exits[8];
+    size_t count = 0;
+  };
+  // Every way out of junction k along its contours (a loop at k gives two).
+  [[nodiscard]] ErrorCode ExitsOf(MemHandle k, const Exits** exits) {
+    const auto found = exits_.find(k);
+    if (found != exits_.end()) {
+      *exits = &found->second;
+      return kNoError;
+    }
+    std::vector<MemHandle> entries;
+    if (ErrorCode error = ReadAllHandles(k, kJunctionHeaderSize, &entries)) return error;
+    Exits made;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const MemHandle handle = entries[i];
+      if (std::find(entries.begin(), entries.begin() + i, handle) != entries.begin() + i) continue;
+      Contour contour{};
+      if (ErrorCode error = ReadContour(handle, &contour)) return error;
+      uint8_t firstDirection = 0;
+      uint8_t lastDirection = 0;
+      if (ErrorCode error = EndDirections(handle, contour, &firstDirection, &lastDirection)) return error;
+      if (contour.startJunction == k && made.count < 8) {
+        made.exits[made.count++] = Exit{firstDirection, contour.rightValue, handle};
+      }
+      if (contour.endJunction == k && made.count < 8) {
+        made.exits[made.count++] = Exit{Reverse(lastDirection), contour.leftValue, handle};
+      }
+    }
+    *exits = &exits_.emplace(k, made).first->second;
+    return kNoError;
+  }
+
+ private:
+  std::unordered_map<MemHandle, std::pair<uint8_t, uint8_t>> directions_;
+  std::unordered_map<MemHandle, Exits> exits_;
+};
+
 // Next contour: from direction d, turning left, the first direction not yet
 // used at k along which a contour other than *current leaves with the face's
 // value (or any value while it is kPixelUnset). Directions without a contour
 // are marked used; a direction whose contour has another value is left
 // unmarked and the resume direction set so that a later walk starts with it.
 // *found is false when a whole turn finds nothing.
-[[nodiscard]] ErrorCode NextContour(MemHandle k, EndDirectionCache* cache, uint8_t* d, uint32_t* value,
+[[nodiscard]] ErrorCode NextContour(MemHandle k, WalkCache* cache, uint8_t* d, uint32_t* value,
                                     MemHandle* current, bool* found) {
   *found = false;
   Junction junction;
   if (ErrorCode error = ReadJunction(k, &junction)) return error;
-  std::vector<MemHandle> entries;
-  if (ErrorCode error = ReadAllHandles(k, kJunctionHeaderSize, &entries)) return error;
-
+  const WalkCache::Exits* all = nullptr;
+  if (ErrorCode error = cache->ExitsOf(k, &all)) return error;
   Exit exits[8];
   size_t exitCount = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const MemHandle handle = entries[i];
-    if (handle == *current ||
-        std::find(entries.begin(), entries.begin() + i, handle) != entries.begin() + i) {
-      continue;
-    }
-    Contour contour{};
-    if (ErrorCode error = ReadContour(handle, &contour)) return error;
-    uint8_t firstDirection = 0;
-    uint8_t lastDirection = 0;
-    if (ErrorCode error = cache->Get(handle, contour, &firstDirection, &lastDirection)) return error;
-    if (contour.startJunction == k && exitCount < 8) {
-      exits[exitCount++] = Exit{firstDirection, contour.rightValue, handle};
-    }
-    if (contour.endJunction == k && exitCount < 8) {
-      exits[exitCount++] = Exit{Reverse(lastDirection), contour.leftValue, handle};
-    }
+  for (size_t i = 0; i < all->count; ++i) {
+    if (all->exits[i].contour != *current) exits[exitCount++] = all->exits[i];
   }
 
   uint8_t direction = *d;
@@ -307,7 +327,7 @@ struct Exit {
 // decides on: then it goes to *dust as well. Its contours are gathered here and written once: the
 // background of a page of text borders every glyph.
 [[nodiscard]] ErrorCode WalkFace(MemHandle j, const RegionSettings& settings, int64_t stepBudget,
-                                 EndDirectionCache* cache, std::vector<MemHandle>* regions,
+                                 WalkCache* cache, std::vector<MemHandle>* regions,
                                  std::vector<MemHandle>* dust, bool* finished) {
   *finished = false;
   uint32_t value = kPixelUnset;
@@ -343,7 +363,8 @@ struct Exit {
     if (ErrorCode error = ReadContour(current, &contour)) return error;
     uint8_t firstDirection = 0;
     uint8_t lastDirection = 0;
-    if (ErrorCode error = cache->Get(current, contour, &firstDirection, &lastDirection)) return error;
+    if (ErrorCode error = cache->EndDirections(current, contour, &firstDirection, &lastDirection))
+      return error;
     MemHandle next = 0;
     if (contour.rightValue == value) {
       next = contour.endJunction;
@@ -491,7 +512,7 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
   const int64_t stepBudget = 4 * static_cast<int64_t>(junctions.size()) + 4;
   std::vector<MemHandle> regions;
   std::vector<MemHandle> dust;
-  EndDirectionCache cache;
+  WalkCache cache;
   ErrorCode error = kNoError;
   for (size_t i = 0; i < junctions.size() && error == kNoError; ++i) {
     // A walk that finds a way out marks it, so at most four walks start here.
