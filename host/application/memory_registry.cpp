@@ -82,16 +82,6 @@ size_t MemoryRegistry::LiveBlockCount(std::string_view debugName) const {
                        [&](const auto& entry) { return entry.second.debugName == debugName; });
 }
 
-MemoryRegistry::Slot* MemoryRegistry::FindSlot(MemHandle handle) {
-  if (handle <= 0 || static_cast<size_t>(handle) > slots_.size()) return nullptr;
-  Slot& slot = slots_[handle - 1];
-  return slot.live ? &slot : nullptr;
-}
-
-const MemoryRegistry::Slot* MemoryRegistry::FindSlot(MemHandle handle) const {
-  return const_cast<MemoryRegistry*>(this)->FindSlot(handle);
-}
-
 ErrorCode MemoryRegistry::NewHandle(size_t size, MemHandle* handle) {
   if (handle == nullptr) return kBadParameterError;
   *handle = 0;

@@ -62,8 +62,13 @@ class MemoryRegistry {
   };
 
   bool AllocationFails();
-  Slot* FindSlot(MemHandle handle);
-  const Slot* FindSlot(MemHandle handle) const;
+  // Inline: every lock, unlock and size query of the plug-in goes through it.
+  Slot* FindSlot(MemHandle handle) {
+    if (handle <= 0 || static_cast<size_t>(handle) > slots_.size()) return nullptr;
+    Slot& slot = slots_[static_cast<size_t>(handle) - 1];
+    return slot.live ? &slot : nullptr;
+  }
+  const Slot* FindSlot(MemHandle handle) const { return const_cast<MemoryRegistry*>(this)->FindSlot(handle); }
 
   std::unordered_map<void*, BlockInfo> blocks_;
   std::vector<Slot> slots_;
