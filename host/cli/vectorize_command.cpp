@@ -117,8 +117,10 @@ std::unordered_set<uint64_t> TopLevelArt(const Document& document) {
   return art;
 }
 
-// What the run made: regions (one path each), anchors, distinct fill colours.
+// What the run made: regions (one path each), the paths a file holds (a
+// compound path counts once), anchors, distinct fill colours.
 struct ResultCounts {
+  int64_t regions = 0;
   int64_t paths = 0;
   int64_t anchors = 0;
   int64_t colours = 0;
@@ -130,8 +132,11 @@ ResultCounts CountResult(const Document& document, const std::vector<ArtId>& cre
   const ArtTree& tree = document.Art();
   for (ArtId top : created) {
     tree.Walk(top, [&](ArtId art) {
+      if (tree.Kind(art) == ArtKind::kCompoundPath) ++counts.paths;
       if (const PathArt* path = tree.Path(art)) {
-        ++counts.paths;
+        ++counts.regions;
+        const ArtId parent = tree.Parent(art);
+        if (parent.IsNull() || tree.Kind(parent) != ArtKind::kCompoundPath) ++counts.paths;
         counts.anchors += path->SegmentCount();
         colours.insert(HexColor(path->Style().fill.color));
       }
@@ -219,9 +224,9 @@ int RunJob(const Job& job, const VectorizeOptions& options, const RasterReadOpti
   }
   if (options.stats) {
     const ResultCounts counts = CountResult(result, created);
-    out << (job.input == "-" ? "(standard input)" : job.input) << ": " << counts.paths << " regions, "
-        << counts.anchors << " anchors, " << counts.colours << " colours, " << std::fixed
-        << std::setprecision(3) << seconds << " s, " << written.value() << " bytes"
+    out << (job.input == "-" ? "(standard input)" : job.input) << ": " << counts.regions << " regions, "
+        << counts.paths << " paths, " << counts.anchors << " anchors, " << counts.colours << " colours, "
+        << std::fixed << std::setprecision(3) << seconds << " s, " << written.value() << " bytes"
         << (job.target ? " -> " + job.target->string() : std::string()) << '\n';
   }
   return kExitSuccess;
@@ -458,7 +463,7 @@ constexpr std::string_view kHelp =
     "\n"
     "Run:\n"
     "  --jobs N             vectorize up to N inputs at once (default: one per core)\n"
-    "  --stats              print regions, anchors, colours, time and output size\n"
+    "  --stats              print regions, paths, anchors, colours, time and output size\n"
     "                       per input\n"
     "  --max-pixels N       refuse images of more than N pixels\n"
     "  --plugin PATH        the plug-in module (default: beside the executable)\n"

@@ -120,5 +120,28 @@ TEST_F(VectorizeCliTest, EveryInputEndsInAWholeOutputOrAMessageAndNothing) {
   }
 }
 
+// Trap gathers each colour's regions into one compound path: the file holds
+// a path per colour, however many regions there are.
+TEST_F(VectorizeCliTest, StatsCountRegionsAndThePathsTheFileHolds) {
+  struct Case {
+    std::vector<std::string> options;
+    int regions, paths, colours;
+  };
+  const Case cases[] = {
+      {{"--include-white", "--ignore-dust", "0"}, 4, 2, 2},
+      {{"--nested", "overlap", "--ignore-dust", "0"}, 4, 4, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments{"a.pbm", "--stats", "-o", "a.svg"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessRun run = Vectorize(arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string expected =
+        "a.pbm: " + std::to_string(c.regions) + " regions, " + std::to_string(c.paths) + " paths, ";
+    EXPECT_EQ(run.out.rfind(expected, 0), 0u) << run.out;
+    EXPECT_NE(run.out.find(", " + std::to_string(c.colours) + " colours, "), std::string::npos) << run.out;
+  }
+}
+
 }  // namespace
 }  // namespace contorneum::host
