@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "curves/curve_geometry.h"
 #include "curves/fit_primitive.h"
@@ -63,17 +62,18 @@ class FrameJunction {
       point_ = point;
       (end.horizontal ? horizontal_ : vertical_) = true;
       shortest_ = std::min(shortest_, end.length);
-    } else {
-      inner_.push_back({point, end.inward, end.weight});
+    } else if (innerCount_ < kMaxInner) {
+      inner_[innerCount_++] = {point, end.inward, end.weight};
     }
   }
   bool OnFrame() const { return horizontal_ || vertical_; }
 
   Point2 Place() const {
-    if (horizontal_ == vertical_ || inner_.empty()) return point_;
+    if (horizontal_ == vertical_ || innerCount_ == 0) return point_;
     double sum = 0;
     double total = 0;
-    for (const Inner& end : inner_) {
+    for (size_t i = 0; i < innerCount_; ++i) {
+      const Inner& end = inner_[i];
       // Along the frame (x on a horizontal side, y on a vertical one).
       const double along = horizontal_ ? end.point.x : end.point.y;
       const double across = horizontal_ ? end.point.y - point_.y : end.point.x - point_.x;
@@ -97,11 +97,14 @@ class FrameJunction {
     Point2 point, inward;
     double weight;
   };
+  // A junction has four ways out, and a loop's two ends are listed twice.
+  static constexpr size_t kMaxInner = 8;
   Point2 point_;
   bool horizontal_ = false;
   bool vertical_ = false;
   double shortest_ = std::numeric_limits<double>::infinity();
-  std::vector<Inner> inner_;
+  Inner inner_[kMaxInner] = {};
+  size_t innerCount_ = 0;
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Junction averaging: takes the fitted contours of the graph and moves the
 // ends of all contours that meet at one junction to a single point, the
 // average of their end anchors weighted by the arc length of the end pieces,
-// so that neighbouring regions share their border exactly.
+// so that neighbouring regions share their border exactly. A junction on the
+// image's frame stays on it: it slides along the frame to where the inner
+// ends' tangents cross it, and one at a corner of the image stays put.
 #pragma once
 
 #include "vectorize/contour_graph.h"
