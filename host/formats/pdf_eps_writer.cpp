@@ -14,9 +14,11 @@ namespace {
 
 constexpr int32_t kMaxNesting = 1000;
 
-// Only called once WriteVectorPage has seen the library load.
+// Only called once WriteVectorPage has seen the library load, so the first
+// call finds it loaded; later calls reuse the pointer.
 const CairoLibrary& Cairo() {
-  return *LoadCairoLibrary().value();
+  static const CairoLibrary* const library = LoadCairoLibrary().value();
+  return *library;
 }
 
 struct SinkState {

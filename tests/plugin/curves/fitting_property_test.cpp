@@ -171,18 +171,23 @@ bool Same(RealPoint a, RealPoint b) {
   return std::memcmp(&a, &b, sizeof(RealPoint)) == 0;
 }
 
+// The 1-bit work image of pixels.
+void MakeWorkImage(const Pixels& pixels, OffscreenImage* work) {
+  const int32_t width = static_cast<int32_t>(pixels[0].size());
+  const int32_t height = static_cast<int32_t>(pixels.size());
+  ASSERT_EQ(work->Create(PixelRect{0, 0, width, height}, kRasterColorSpaceGrey, 1, 0), kNoError);
+  work->Clear();
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) work->SetPixel(x, y, pixels[y][x]);
+  }
+}
+
 class FittingPropertyTest : public CurvesTest {
  protected:
   // Traces, builds regions and fits; the graph is read back into contours.
   std::vector<FittedContour> Fit(const Pixels& pixels, double tolerance, ContourGraph* graph) {
     OffscreenImage work;
-    const int32_t width = static_cast<int32_t>(pixels[0].size());
-    const int32_t height = static_cast<int32_t>(pixels.size());
-    EXPECT_EQ(work.Create(PixelRect{0, 0, width, height}, kRasterColorSpaceGrey, 1, 0), kNoError);
-    work.Clear();
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = 0; x < width; ++x) work.SetPixel(x, y, pixels[y][x]);
-    }
+    MakeWorkImage(pixels, &work);
     ProgressMeter meter;
     EXPECT_EQ(TraceAll(work, graph, &meter), kNoError);
     EXPECT_EQ(BuildRegions(graph, RegionSettings{0, kMethodBlackAndWhite, 1}), kNoError);
@@ -327,13 +332,7 @@ TEST_F(FittingPropertyTest, FailedAllocationsEndTheStageCleanly) {
   for (int64_t nth = 1; nth < 5000 && !reachedTheEnd; ++nth) {
     SCOPED_TRACE(nth);
     OffscreenImage work;
-    const int32_t width = static_cast<int32_t>(pixels[0].size());
-    const int32_t height = static_cast<int32_t>(pixels.size());
-    ASSERT_EQ(work.Create(PixelRect{0, 0, width, height}, kRasterColorSpaceGrey, 1, 0), kNoError);
-    work.Clear();
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = 0; x < width; ++x) work.SetPixel(x, y, pixels[y][x]);
-    }
+    ASSERT_NO_FATAL_FAILURE(MakeWorkImage(pixels, &work));
     ContourGraph graph;
     ProgressMeter meter;
     ASSERT_EQ(TraceAll(work, &graph, &meter), kNoError);
