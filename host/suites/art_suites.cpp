@@ -211,11 +211,11 @@ constexpr ArtSuite kArtSuite{kArtSuiteVersion,
                              ArtGetParent,
                              ArtNew,
                              ArtDispose};
-constexpr ArtSetSuite kArtSetSuite{kArtSetSuiteVersion};
-constexpr MatchingArtSuite kMatchingArtSuite{kMatchingArtSuiteVersion};
+constexpr ArtSetSuite kArtSetSuite{kArtSetSuiteVersion, nullptr, nullptr, nullptr, nullptr, nullptr};
+constexpr MatchingArtSuite kMatchingArtSuite{kMatchingArtSuiteVersion, nullptr};
 constexpr LayerSuite kLayerSuite{kLayerSuiteVersion, LayerGetFirst,    LayerGetNext,
                                  LayerGetVisible,    LayerGetEditable, LayerGetHasSelectedArt};
-constexpr TagSuite kTagSuite{kTagSuiteVersion};
+constexpr TagSuite kTagSuite{kTagSuiteVersion, nullptr, nullptr, nullptr};
 constexpr DocumentSuite kDocumentSuite{kDocumentSuiteVersion, DocumentRedraw};
 
 }  // namespace

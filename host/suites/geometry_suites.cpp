@@ -104,7 +104,7 @@ static ErrorCode ViewViewToArtwork(DocumentViewRef view, const ViewPoint* point,
 
 }  // extern "C"
 
-constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion, MathInvertMatrix, MathTransformPoint};
+constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion, MathInvertMatrix, MathTransformPoint, nullptr};
 constexpr DocumentViewSuite kDocumentViewSuite{
     kDocumentViewSuiteVersion, ViewCount,        ViewGetNth, ViewGetBounds, ViewGetZoom,
     ViewArtworkToView,         ViewViewToArtwork};

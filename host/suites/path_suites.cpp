@@ -236,12 +236,13 @@ static ErrorCode StyleGetCurrentPathStyle(::PathStyle* style) {
 
 constexpr PathSuite kPathSuite{kPathSuiteVersion, PathGetSegmentCount,    PathSetSegmentCount,
                                PathGetSegments,   PathSetSegments,        PathGetClosed,
-                               PathSetClosed,     PathGetSegmentSelected, PathSetSegmentSelected};
+                               PathSetClosed,     PathGetSegmentSelected, PathSetSegmentSelected,
+                               nullptr,           nullptr};
 constexpr PathStyleSuite kPathStyleSuite{kPathStyleSuiteVersion, StyleGetPathStyle, StyleSetPathStyle,
                                          StyleGetCurrentPathStyle};
-constexpr RealBezierSuite kRealBezierSuite{kRealBezierSuiteVersion};
-constexpr HitTestSuite kHitTestSuite{kHitTestSuiteVersion};
-constexpr TransformArtSuite kTransformArtSuite{kTransformArtSuiteVersion};
+constexpr RealBezierSuite kRealBezierSuite{kRealBezierSuiteVersion, nullptr, nullptr, nullptr};
+constexpr HitTestSuite kHitTestSuite{kHitTestSuiteVersion, nullptr};
+constexpr TransformArtSuite kTransformArtSuite{kTransformArtSuiteVersion, nullptr};
 
 }  // namespace
 

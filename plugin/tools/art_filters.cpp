@@ -69,6 +69,10 @@ bool UsableArtFilter(ArtHandle art) {
          attributes == 0;
 }
 
+bool SelectedLayerFilter(LayerRef) { return false; }
+bool SelectedArtFilter(ArtHandle) { return false; }
+bool AnythingSelected(ArtHandle) { return false; }
+
 ErrorCode DeselectAll(ArtHandle root) {
   SetSelectionPending(false);
   const ErrorCode error = root == nullptr ? DeselectDocument() : DeselectChildren(root);

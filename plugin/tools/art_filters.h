@@ -14,6 +14,18 @@ bool UsableLayerFilter(LayerRef layer);
 // cannot say.
 bool UsableArtFilter(ArtHandle art);
 
+// A layer holding selected art (or any layer while SelectionPending), visible
+// and editable. False when the host cannot say.
+bool SelectedLayerFilter(LayerRef layer);
+
+// Selected art (or any art while SelectionPending) that is not hidden. False
+// when the host cannot say.
+bool SelectedArtFilter(ArtHandle art);
+
+// True while SelectionPending; with a root, whether root is selected and not
+// hidden; without, whether any layer passes SelectedLayerFilter.
+bool AnythingSelected(ArtHandle root);
+
 // Deselects every selected art under root (null: the whole document),
 // entering groups and compound paths that count as selected so that selected
 // members inside them are reached; then clears SelectionPending and asks for a

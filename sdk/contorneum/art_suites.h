@@ -61,12 +61,31 @@ enum {
   kPlaceInsideOnTop = 3,   /* prep's top child */
   kPlaceInsideOnBottom = 4 /* prep's bottom child */
 };
+/* An ordered set of art objects, owned by the plug-in from NewArtSet to
+ * DisposeArtSet. */
+typedef struct ArtSetOpaque* ArtSetRef;
+
+/* "AI Art Set Suite" 5. Every operation fails with kBadParameterError for a
+ * null or disposed set or a null result pointer. */
 typedef struct ArtSetSuite {
   int32_t version;
-} ArtSetSuite; /* "AI Art Set Suite" 5 */
+  ErrorCode (*NewArtSet)(ArtSetRef* set);
+  ErrorCode (*DisposeArtSet)(ArtSetRef* set); /* sets *set to null */
+  ErrorCode (*CountArtSet)(ArtSetRef set, int32_t* count);
+  /* The art at index (0 to count - 1); kBadParameterError outside. */
+  ErrorCode (*IndexArtSet)(ArtSetRef set, int32_t index, ArtHandle* art);
+  /* Appends art unless the set holds it already. */
+  ErrorCode (*AddArtToArtSet)(ArtSetRef set, ArtHandle art);
+} ArtSetSuite;
+
+/* "AI Matching Art Suite" 2. */
 typedef struct MatchingArtSuite {
   int32_t version;
-} MatchingArtSuite; /* "AI Matching Art Suite" 2 */
+  /* Fills set (emptied first) with the selected art of usable layers, front to
+   * back: the outermost selected objects, not the members inside a selected
+   * group or compound path. */
+  ErrorCode (*GetSelectedArt)(ArtSetRef set);
+} MatchingArtSuite;
 /* "AI Layer Suite" 7: the document's layers, front to back (the first is the
  * top layer). Every operation fails with kBadParameterError, writing nothing,
  * for a null or deleted layer or a null result pointer. */
@@ -83,9 +102,20 @@ typedef struct LayerSuite {
   /* Whether any art of the layer is selected. */
   ErrorCode (*GetLayerHasSelectedArt)(LayerRef layer, bool* hasSelected);
 } LayerSuite;
+/* "AI Tag Suite" 2: named strings on art objects, saved with the document.
+ * Names and values are C strings; a name is never empty. */
 typedef struct TagSuite {
   int32_t version;
-} TagSuite; /* "AI Tag Suite" 2 */
+  /* Copies the value of tag name into the caller's value[0..capacity-1],
+   * ending it with 0; kNotFoundError when art has no such tag,
+   * kBadParameterError when the value and its end do not fit in capacity. */
+  ErrorCode (*GetArtTag)(ArtHandle art, const char* name, char* value, int32_t capacity);
+  /* Creates or replaces tag name, as part of the running message's undo
+   * transaction. */
+  ErrorCode (*SetArtTag)(ArtHandle art, const char* name, const char* value);
+  /* kNotFoundError when art has no such tag. */
+  ErrorCode (*RemoveArtTag)(ArtHandle art, const char* name);
+} TagSuite;
 /* "AI Document Suite" 5. */
 typedef struct DocumentSuite {
   int32_t version;

@@ -20,6 +20,9 @@ typedef struct RealMathSuite {
   /* Writes matrix applied to point into the caller's *result (which may be
    * point); does nothing when a pointer is null. */
   void (*TransformPoint)(const RealMatrix* matrix, const RealPoint* point, RealPoint* result);
+  /* Sets the caller's *matrix to a rotation by angle radians about the
+   * origin, counter-clockwise in document space (v up). */
+  void (*SetMatrixRotate)(RealMatrix* matrix, double angle);
 } RealMathSuite;
 
 /* "AI Document View Suite" 5. View 0 is the current view; views 1 to count

@@ -55,6 +55,13 @@ typedef struct PathSuite {
   /* Sets anchor index's state; a value outside kSegmentSelect... is refused
    * with kBadParameterError. */
   ErrorCode (*SetPathSegmentSelected)(ArtHandle path, int16_t index, SegmentSelectState state);
+  /* Removes anchors first to first + count - 1; the anchors after them move
+   * down, keeping their selection states. count 0 does nothing. */
+  ErrorCode (*DeletePathSegments)(ArtHandle path, int16_t first, int16_t count);
+  /* Inserts count anchors after anchor first - 1 (first = count of the path
+   * appends), unselected; kTooManySegmentsError when the path would exceed
+   * kMaxPathSegmentCount, the path unchanged. */
+  ErrorCode (*InsertPathSegments)(ArtHandle path, int16_t first, int16_t count, const PathSegment* segments);
 } PathSuite;
 
 /* The paint of a path. Colours are HostColor records of kind grey, process,
@@ -87,15 +94,60 @@ typedef struct PathStyleSuite {
    * are drawn next. */
   ErrorCode (*GetCurrentPathStyle)(PathStyle* style);
 } PathStyleSuite;
+/* One cubic curve, document space: p0 to p3 with the handles p1 and p2. */
+typedef struct RealBezier {
+  RealPoint p0, p1, p2, p3;
+} RealBezier;
+
+/* "AI Real Bezier Suite" 1: arithmetic on the caller's curves; nothing is
+ * kept. */
 typedef struct RealBezierSuite {
   int32_t version;
-} RealBezierSuite; /* "AI Real Bezier Suite" 1 */
+  /* Writes the point at parameter t (0 to 1) into the caller's *point. */
+  void (*BezierPointAt)(const RealBezier* bezier, double t, RealPoint* point);
+  /* Splits the curve at t into the caller's *first and *second. */
+  void (*BezierDivide)(const RealBezier* bezier, double t, RealBezier* first, RealBezier* second);
+  /* True when some point of the curve lies within tolerance of the rectangle
+   * (inside it, or nearer than tolerance to its border). */
+  bool (*BezierIntersectsRect)(const RealBezier* bezier, const RealRect* rect, double tolerance);
+} RealBezierSuite;
+
+/* What the host's hit test found on a path. */
+enum {
+  kPathHitAnchor = 0,    /* the anchor at segment */
+  kPathHitInHandle = 1,  /* the in handle of the anchor at segment */
+  kPathHitOutHandle = 2, /* the out handle of the anchor at segment */
+  kPathHitCurve = 3      /* the curve that ends at the anchor at segment */
+};
+typedef struct PathHitResult {
+  bool hit;
+  int32_t part;    /* kPathHit..., when hit */
+  int16_t segment; /* the anchor the part belongs to */
+  RealPoint point; /* the anchor or handle hit; on a curve, the nearest point */
+} PathHitResult;
+
+/* "AI Hit Test Suite" 1. */
 typedef struct HitTestSuite {
   int32_t version;
-} HitTestSuite; /* "AI Hit Test Suite" 1 */
+  /* Tests path at point within tolerance (document units): anchors first,
+   * then handles of anchors whose state shows them (selected anchors and
+   * their neighbours), then curves, the nearest of each kind winning. Fills
+   * the caller's *result; a miss is no error. Only paths are tested;
+   * kBadParameterError for other art. */
+  ErrorCode (*HitTestPath)(ArtHandle path, const RealPoint* point, float tolerance, PathHitResult* result);
+} HitTestSuite;
+
+/* "AI Transform Art Suite" 1. */
 typedef struct TransformArtSuite {
   int32_t version;
-} TransformArtSuite; /* "AI Transform Art Suite" 1 */
+  /* Applies matrix to the object's own geometry as part of the running
+   * message's undo transaction: a path's anchors and handles, a raster's or
+   * placed art's placement. A group or compound path has no geometry of its
+   * own, so its members are left alone and a walk that transforms every
+   * object it reaches moves each path exactly once. Stroke widths are scaled
+   * by lineScale. kBadParameterError for a non-finite matrix or lineScale. */
+  ErrorCode (*TransformArt)(ArtHandle art, const RealMatrix* matrix, float lineScale);
+} TransformArtSuite;
 
 #ifdef __cplusplus
 }
