@@ -1,6 +1,7 @@
 #include "tools/art_filters.h"
 
 #include "frame/host_suites.h"
+#include "tools/art_walk.h"
 #include "tools/selection_state.h"
 
 namespace contorneum {
@@ -19,39 +20,10 @@ bool DeselectArtFilter(ArtHandle art) {
   return suites::Art()->GetArtUserAttributes(art, kArtSelected, &attributes) == kNoError && attributes != 0;
 }
 
-// Deselects the accepted children of container and, inside groups and
-// compound paths, theirs. The general art walk will take this over; until
-// then this is the one walk the tools need.
-[[nodiscard]] ErrorCode DeselectChildren(ArtHandle container) {
-  const ArtSuite& artSuite = *suites::Art();
-  ArtHandle child = nullptr;
-  if (ErrorCode error = artSuite.GetArtFirstChild(container, &child)) return error;
-  while (child != nullptr) {
-    if (DeselectArtFilter(child)) {
-      int16_t type = 0;
-      if (ErrorCode error = artSuite.GetArtType(child, &type)) return error;
-      if (type == kArtTypeGroup || type == kArtTypeCompoundPath) {
-        if (ErrorCode error = DeselectChildren(child)) return error;
-      }
-      if (ErrorCode error = artSuite.SetArtUserAttributes(child, kArtSelected, 0)) return error;
-    }
-    if (ErrorCode error = artSuite.GetArtSibling(child, &child)) return error;
-  }
-  return kNoError;
-}
-
-[[nodiscard]] ErrorCode DeselectDocument() {
-  LayerRef layer = nullptr;
-  if (suites::Layer()->GetFirstLayer(&layer) != kNoError) return kNoError;  // an empty document
-  while (layer != nullptr) {
-    if (DeselectLayerFilter(layer)) {
-      ArtHandle group = nullptr;
-      if (ErrorCode error = suites::Art()->GetFirstArtOfLayer(layer, &group)) return error;
-      if (ErrorCode error = DeselectChildren(group)) return error;
-    }
-    if (ErrorCode error = suites::Layer()->GetNextLayer(layer, &layer)) return error;
-  }
-  return kNoError;
+// The any-art action of DeselectAll: everything the walk reaches is
+// deselected, containers after their contents.
+[[nodiscard]] ErrorCode DeselectArt(ArtHandle art, void*) {
+  return suites::Art()->SetArtUserAttributes(art, kArtSelected, 0);
 }
 
 }  // namespace
@@ -69,14 +41,43 @@ bool UsableArtFilter(ArtHandle art) {
          attributes == 0;
 }
 
-bool SelectedLayerFilter(LayerRef) { return false; }
-bool SelectedArtFilter(ArtHandle) { return false; }
-bool AnythingSelected(ArtHandle) { return false; }
+bool SelectedLayerFilter(LayerRef layer) {
+  if (!SelectionPending()) {
+    bool hasSelected = false;
+    if (suites::Layer()->GetLayerHasSelectedArt(layer, &hasSelected) != kNoError || !hasSelected)
+      return false;
+  }
+  return UsableLayerFilter(layer);
+}
+
+bool SelectedArtFilter(ArtHandle art) {
+  int32_t attributes = 0;
+  if (suites::Art()->GetArtUserAttributes(art, kArtSelected | kArtHidden, &attributes) != kNoError)
+    return false;
+  if (SelectionPending()) return (attributes & kArtHidden) == 0;
+  return attributes == kArtSelected;
+}
+
+bool AnythingSelected(ArtHandle root) {
+  if (SelectionPending()) return true;
+  if (root != nullptr) return SelectedArtFilter(root);
+  ArtVisitor visitor{};
+  visitor.layerFilter = SelectedLayerFilter;
+  visitor.layerAction = [](LayerRef, ArtVisitor&) -> ErrorCode {
+    StopWalk();
+    return kNoError;
+  };
+  visitor.skipLayerContents = true;
+  return WalkArt(nullptr, visitor) == kStopWalkCode;
+}
 
 ErrorCode DeselectAll(ArtHandle root) {
   SetSelectionPending(false);
-  const ErrorCode error = root == nullptr ? DeselectDocument() : DeselectChildren(root);
-  if (error != kNoError) return error;
+  ArtVisitor visitor{};
+  visitor.layerFilter = DeselectLayerFilter;
+  visitor.artFilter = DeselectArtFilter;
+  visitor.anyArtAction = DeselectArt;
+  if (ErrorCode error = WalkArt(root, visitor)) return error;
   SetSelectionPending(false);
   return RedrawDocument();
 }

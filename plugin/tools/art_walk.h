@@ -18,7 +18,7 @@ using ArtAction = ErrorCode (*)(ArtHandle art, void* userData);
 struct ArtVisitor {
   LayerFilter layerFilter = nullptr;  // empty accepts every layer
   LayerAction layerAction = nullptr;
-  ArtFilter artFilter = nullptr;  // a rejected object is skipped with its contents
+  ArtFilter artFilter = nullptr;     // a rejected object is skipped with its contents
   ArtAction anyArtAction = nullptr;  // after the type's own action, for every accepted object
   ArtAction pathAction = nullptr;
   ArtAction groupAction = nullptr;
@@ -36,6 +36,10 @@ struct ArtVisitor {
 // first non-zero action result, or STOP when an action called StopWalk. Walks
 // nest: an inner walk's StopWalk ends only the inner walk.
 [[nodiscard]] ErrorCode WalkArt(ArtHandle root, ArtVisitor& visitor);
+
+// What WalkArt returns when an action called StopWalk: the four characters
+// STOP, the same code as the user's cancel (never shown).
+inline constexpr ErrorCode kStopWalkCode = kUserCanceledError;
 
 // Ends the running walk once the calling action returns 0.
 void StopWalk();
