@@ -1,4 +1,4 @@
-// "AI Real Math Suite" 1 (matrix inverse and point transform, through the
+// "AI Real Math Suite" 1 (matrix inverse, point transform and rotation, through the
 // document model's ArtMatrix so that both compute alike) and "AI Document View
 // Suite" 5: views of the current document. View space is whole pixels, v downwards,
 // with the view's top-left corner at (0, 0).
@@ -37,6 +37,15 @@ static ErrorCode MathInvertMatrix(const RealMatrix* matrix, RealMatrix* inverse)
 static void MathTransformPoint(const RealMatrix* matrix, const RealPoint* point, RealPoint* result) {
   if (matrix == nullptr || point == nullptr || result == nullptr) return;
   *result = ToArtMatrix(*matrix).Apply(*point);
+}
+
+// Counter-clockwise in document space (v up): the unit vector along h goes
+// to (cos, sin). A non-finite angle has no rotation and leaves *matrix alone.
+static void MathSetMatrixRotate(RealMatrix* matrix, double angle) {
+  if (matrix == nullptr || !std::isfinite(angle)) return;
+  const auto cosine = static_cast<float>(std::cos(angle));
+  const auto sine = static_cast<float>(std::sin(angle));
+  *matrix = RealMatrix{cosine, sine, -sine, cosine, 0, 0};
 }
 
 static ErrorCode ViewCount(int32_t* count) {
@@ -104,7 +113,8 @@ static ErrorCode ViewViewToArtwork(DocumentViewRef view, const ViewPoint* point,
 
 }  // extern "C"
 
-constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion, MathInvertMatrix, MathTransformPoint, nullptr};
+constexpr RealMathSuite kRealMathSuite{kRealMathSuiteVersion, MathInvertMatrix, MathTransformPoint,
+                                       MathSetMatrixRotate};
 constexpr DocumentViewSuite kDocumentViewSuite{
     kDocumentViewSuiteVersion, ViewCount,        ViewGetNth, ViewGetBounds, ViewGetZoom,
     ViewArtworkToView,         ViewViewToArtwork};
