@@ -201,6 +201,26 @@ static ListRef ItemGetList(ItemRef item) {
   return list != nullptr ? list->ref() : nullptr;
 }
 
+static void ItemSetTipString(ItemRef item, const char* tip) {
+  if (item == nullptr) return;
+  try {
+    DialogItem::FromRef(item)->SetTip(tip != nullptr ? tip : "");
+  } catch (...) {
+  }
+}
+
+static void ItemSetBooleanValue(ItemRef item, bool value) {
+  if (item != nullptr) DialogItem::FromRef(item)->SetChecked(value);
+}
+
+static bool ItemGetBooleanValue(ItemRef item) {
+  return item != nullptr && DialogItem::FromRef(item)->checked();
+}
+
+static void ItemSetNumberFormat(ItemRef item, const ItemNumberFormat* format) {
+  if (item != nullptr && format != nullptr) DialogItem::FromRef(item)->SetNumberFormat(*format);
+}
+
 static void ListSetEntryDrawProc(ListRef list, EntryDrawProc proc) {
   if (list != nullptr) ListBox::FromRef(list)->SetEntryDrawProc(proc);
 }
@@ -334,7 +354,8 @@ constexpr DialogSuite kDialogSuite{
 constexpr ItemSuite kItemSuite{
     kItemSuiteVersion, ItemSetText,     ItemGetText,   ItemSetPictureId, ItemSetNotifyProc, ItemDefaultNotify,
     ItemGetDialog,     ItemShow,        ItemIsVisible, ItemEnable,       ItemIsEnabled,     ItemSetDrawProc,
-    ItemSetUserData,   ItemGetUserData, ItemGetBounds, ItemSetBounds,    ItemGetList};
+    ItemSetUserData,   ItemGetUserData, ItemGetBounds, ItemSetBounds,    ItemGetList,       ItemSetTipString,
+    ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat};
 constexpr IconSuite kIconSuite{kIconSuiteVersion, IconGetFromResource};
 constexpr ToolkitNotifierSuite kToolkitNotifierSuite{kToolkitNotifierSuiteVersion, NotifierIsType};
 constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion};

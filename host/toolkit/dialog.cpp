@@ -1,5 +1,9 @@
 #include "toolkit/dialog.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace contorneum::host {
@@ -11,7 +15,8 @@ DialogItem::DialogItem(Dialog& dialog, const ItemDescription& description)
       isDefault_(description.isDefault),
       text_(description.text),
       pictureId_(description.pictureId),
-      bounds_{description.bounds[0], description.bounds[1], description.bounds[2], description.bounds[3]} {
+      bounds_{description.bounds[0], description.bounds[1], description.bounds[2], description.bounds[3]},
+      menu_(description.menu) {
   if (kind_ == ItemKind::kListBox) list_ = std::make_unique<ListBox>(*this);
 }
 
@@ -19,12 +24,35 @@ DialogItem::~DialogItem() = default;
 
 void DialogItem::Click() {
   if (!visible_ || !enabled_) return;
+  if (kind_ == ItemKind::kCheckBox) checked_ = !checked_;
   ToolkitNotifier notifier{kToolkitUserChangedNotifier};
   if (notifyProc_ != nullptr) {
     notifyProc_(ref(), notifier.ref());
   } else {
     DefaultNotify(notifier.type.c_str());
   }
+}
+
+bool DialogItem::ChooseMenuEntry(size_t index) {
+  if (index >= menu_.size() || !visible_ || !enabled_) return false;
+  text_ = menu_[index];
+  Click();
+  return true;
+}
+
+bool DialogItem::Step(int32_t steps, bool large) {
+  if (!hasNumberFormat_ || !visible_ || !enabled_) return false;
+  // A text that is not a number steps from the bottom of the range.
+  char* end = nullptr;
+  double value = std::strtod(text_.c_str(), &end);
+  if (end == text_.c_str() || !std::isfinite(value)) value = numberFormat_.minimum;
+  value += steps * (large ? numberFormat_.largeStep : numberFormat_.smallStep);
+  value = std::clamp(value, numberFormat_.minimum, numberFormat_.maximum);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  text_ = text;
+  Click();
+  return true;
 }
 
 void DialogItem::DefaultNotify(const char* notifierType) {

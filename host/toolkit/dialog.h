@@ -49,6 +49,29 @@ class DialogItem {
   void SetBounds(const ViewRect& bounds) { bounds_ = bounds; }
   // The rows of a list box; null for any other kind.
   ListBox* list() const { return list_.get(); }
+  // The tip shown while the pointer rests on the item; empty for none.
+  const std::string& tip() const { return tip_; }
+  void SetTip(std::string tip) { tip_ = std::move(tip); }
+  // A check box's state; a click turns it over before the notify procedure.
+  bool checked() const { return checked_; }
+  void SetChecked(bool checked) { checked_ = checked; }
+  // What a number field offers (range, arrow steps, unit); null until set.
+  const ItemNumberFormat* numberFormat() const { return hasNumberFormat_ ? &numberFormat_ : nullptr; }
+  void SetNumberFormat(const ItemNumberFormat& format) {
+    numberFormat_ = format;
+    hasNumberFormat_ = true;
+  }
+  // The entries of the item's pop-up menu, from its description.
+  const std::vector<std::string>& menu() const { return menu_; }
+
+  // The user chose entry index of the pop-up menu: its text becomes the
+  // item's and the item is used. False (nothing done) outside the menu or
+  // when the item cannot be used.
+  bool ChooseMenuEntry(size_t index);
+  // The user pressed a number field's arrow steps times (negative: down), with
+  // the large step when large: the value moves within the range and the item
+  // is used. False without a number format or when the item cannot be used.
+  bool Step(int32_t steps, bool large);
 
   // The user used the item: its notify procedure runs, or the default
   // handling. A hidden or disabled item cannot be used.
@@ -74,6 +97,11 @@ class DialogItem {
   void* userData_ = nullptr;
   ViewRect bounds_{};
   std::unique_ptr<ListBox> list_;
+  std::string tip_;
+  bool checked_ = false;
+  bool hasNumberFormat_ = false;
+  ItemNumberFormat numberFormat_{};
+  std::vector<std::string> menu_;
 };
 
 // What an item's notify procedure receives.

@@ -77,6 +77,13 @@ Status ParseItem(const json& item, const std::string& where, ItemDescription& de
       description.bounds[i] = (*bounds)[i].get<int32_t>();
     }
   }
+  if (const auto menu = item.find("menu"); menu != item.end()) {
+    if (!menu->is_array()) return Status::Failure(itemWhere + ": \"menu\" is not a list of texts");
+    for (const json& entry : *menu) {
+      if (!entry.is_string()) return Status::Failure(itemWhere + ": \"menu\" is not a list of texts");
+      description.menu.push_back(entry.get<std::string>());
+    }
+  }
   return Status();
 }
 

@@ -37,6 +37,7 @@ struct ItemDescription {
   bool isDefault = false;
   int32_t pictureId = 0;
   std::array<int32_t, 4> bounds{};  // left, top, right, bottom in dialog units
+  std::vector<std::string> menu;     // the entries of the item's pop-up menu, if it has one
 };
 
 struct DialogDescription {

@@ -10,6 +10,7 @@
 #include "frame/resource_ids.h"
 #include "frame/suite_table.h"
 #include "palettes/colour_rows.h"
+#include "palettes/correction_pages.h"
 #include "palettes/palette_callback.h"
 #include "preview/preview_refresh.h"
 
@@ -109,6 +110,20 @@ bool ReadBoolean(const char* key, bool fallback) {
   return value;
 }
 
+// Items without a string, or with an empty one, keep no tip.
+void SetTips(DialogRef palette) {
+  for (int32_t id = 1; id <= kLastPaletteItem; ++id) {
+    ItemRef item = suites::Dialog()->GetItem(palette, id);
+    if (item == nullptr) continue;
+    char tip[256] = {};
+    if (suites::ToolkitBasic()->GetIndexString(gPluginRef, kPaletteTipsList, id, tip, sizeof tip) != kNoError ||
+        tip[0] == '\0') {
+      continue;
+    }
+    suites::Item()->SetTipString(item, tip);
+  }
+}
+
 ErrorCode InitialisePalette(DialogRef palette) {
   auto* globals = static_cast<PluginGlobals*>(suites::Dialog()->GetUserData(palette));
   if (globals == nullptr) return kBadParameterError;
@@ -122,6 +137,8 @@ ErrorCode InitialisePalette(DialogRef palette) {
       suites::Item()->SetNotifyProc(item, NotifyValueItem);
   }
   ShowColourCount(palette, globals->ExtractNumColors);
+  InstallCorrectionPages(palette);
+  SetTips(palette);
   if (ItemRef list = suites::Dialog()->GetItem(palette, kColourListItem)) {
     if (ListRef rows = suites::Item()->GetList(list)) suites::List()->SetEntryDrawProc(rows, DrawColourRow);
   }
@@ -197,6 +214,7 @@ void DestroyToolSettingsPalette(PluginGlobals& globals) {
     suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
     globals.ExtractNumColors = ParseColourCount(text);
   }
+  ReadCorrectionSettings(palette, globals);
 
   // The palette goes without notifying its own procedure.
   suites::Dialog()->SetNotifyProc(palette, nullptr);
@@ -213,6 +231,9 @@ ErrorCode ShowToolPage(int32_t tool) {
   const DialogRef palette = globals.toolSettingsPalette;
   globals.currentTool = tool >= 0 && tool < kToolCount ? tool : kNoTool;
 
+  // The settings may have changed since the page was last shown (a reset,
+  // the command line).
+  ShowCorrectionSettings(palette, globals);
   const PageItems& page = PageOf(globals.currentTool);
   const int32_t last = globals.ShowOptions != 0 ? page.last : page.lastShort;
   for (int32_t id = 1; id <= kLastPaletteItem; ++id) {

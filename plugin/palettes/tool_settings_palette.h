@@ -22,6 +22,9 @@ inline constexpr int32_t kColourListItem = 17;
 inline constexpr int32_t kNoToolHintItem = 55;
 inline constexpr int32_t kLastPaletteItem = 55;
 
+// The tip of item n is string n of this list, where it is not empty.
+inline constexpr int32_t kPaletteTipsList = 16000;
+
 // The text item 16 shows for ExtractNumColors 0.
 inline constexpr char kAutomaticColourCount[] = "auto";
 

@@ -90,6 +90,21 @@ typedef struct DialogSuite {
   void (*Invalidate)(DialogRef dialog);
 } DialogSuite;
 
+/* Units of a number field: plain numbers, or degrees (shown with a degree
+ * sign). */
+enum {
+  kToolkitUnitNumber = 1,
+  kToolkitUnitDegrees = 7
+};
+
+typedef struct ItemNumberFormat {
+  double minimum;
+  double maximum;
+  double smallStep;
+  double largeStep;
+  int32_t units;
+} ItemNumberFormat;
+
 /* "ADM Item Suite" 4. */
 typedef struct ItemSuite {
   int32_t version;
@@ -121,6 +136,18 @@ typedef struct ItemSuite {
   /* The list of a list box item, valid while the item is; null for any other
    * kind of item. */
   ListRef (*GetList)(ItemRef item);
+  /* The tip shown while the pointer rests on the item; the host copies it;
+   * "" or null for none. */
+  void (*SetTipString)(ItemRef item, const char* tip);
+  /* The state of a check box; a check box starts off, and a click turns it
+   * over before its notify procedure runs. */
+  void (*SetBooleanValue)(ItemRef item, bool value);
+  bool (*GetBooleanValue)(ItemRef item);
+  /* What a number field (spin or text edit) offers: its range, the steps of
+   * its arrows (small, and large with a modifier) and its unit. The value
+   * stays the item's text; the plug-in still checks what is typed. The
+   * caller's *format is copied. */
+  void (*SetNumberFormat)(ItemRef item, const ItemNumberFormat* format);
 } ItemSuite;
 
 /* "ADM Icon Suite" 1. */

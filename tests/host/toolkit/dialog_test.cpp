@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "suites/suite_tables.h"
 #include "toolkit/command_line_presenter.h"
@@ -119,12 +121,50 @@ TEST(DialogDescriptionTest, RefusesMalformedDescriptions) {
       {R"({"5": {"items": [{"id": 1, "kind": "text"}, {"id": 1, "kind": "text"}]}})", "item 1 appears twice"},
       {R"({"5": {"items": [{"id": 1, "kind": "text", "bounds": [1, 2, 3]}]}})", "four integers"},
       {R"({"5": {"items": [{"id": 1, "kind": "text", "default": "yes"}]}})", "not a boolean"},
+      {R"({"5": {"items": [{"id": 1, "kind": "text-edit", "menu": ["0", 45]}]}})", "not a list of texts"},
   };
   for (const Case& c : cases) {
     StatusOr<DialogDescriptions> dialogs = ParseDialogDescriptions(c.json);
     ASSERT_FALSE(dialogs.ok()) << c.json;
     EXPECT_NE(dialogs.message().find(c.message), std::string::npos) << c.json << ": " << dialogs.message();
   }
+}
+
+// What a palette's user does to its value items: a check box turns over
+// before its procedure runs, a menu entry becomes the field's text, an arrow
+// steps the number within its range; each then notifies the item.
+TEST(DialogItemTest, ValueItemsChangeBeforeTheirProcedureRuns) {
+  const DialogDescription description = Describe(R"({"9": {"items": [
+    {"id": 1, "kind": "check-box"},
+    {"id": 2, "kind": "text-edit", "text": "0", "menu": ["0°", "45°"]},
+    {"id": 3, "kind": "spin-edit", "text": "8"}]}})", 9);
+  Dialog palette(description, "palette", nullptr, kDialogStyleFloating);
+  static std::vector<std::string> seen;  // what each notification saw
+  seen.clear();
+  const ItemNotifyProc record = [](ItemRef item, ToolkitNotifierRef) {
+    const DialogItem& used = *DialogItem::FromRef(item);
+    seen.push_back(used.kind() == ItemKind::kCheckBox ? (used.checked() ? "on" : "off") : used.text());
+  };
+  for (int32_t id : {1, 2, 3}) palette.Item(id)->SetNotifyProc(record);
+
+  DialogItem& box = *palette.Item(1);
+  DialogItem& angle = *palette.Item(2);
+  DialogItem& number = *palette.Item(3);
+  box.Click();
+  box.Click();
+  EXPECT_TRUE(angle.ChooseMenuEntry(1));
+  EXPECT_FALSE(angle.ChooseMenuEntry(2)) << "outside the menu";
+  EXPECT_FALSE(number.Step(1, false)) << "no number format yet";
+  number.SetNumberFormat(ItemNumberFormat{0, 10, 0.5, 2, kToolkitUnitNumber});
+  EXPECT_TRUE(number.Step(1, false));
+  EXPECT_TRUE(number.Step(1, true));
+  EXPECT_TRUE(number.Step(-20, true));
+  number.SetText("many");
+  EXPECT_TRUE(number.Step(1, false)) << "a text that is no number steps from the bottom";
+  box.Enable(false);
+  box.Click();
+  EXPECT_EQ(seen, (std::vector<std::string>{"on", "off", "45°", "8.5", "10", "0", "0.5"}));
+  EXPECT_FALSE(box.checked()) << "a disabled box stays as it was";
 }
 
 }  // namespace

@@ -13,12 +13,9 @@ namespace {
 
 using ToolSettingsPaletteTest = ToolClickTest;
 
-// The items of dialog 16010 so far: the Extract Colors page and the hint.
-const int32_t kPaletteItems[] = {13, 14, 15, 16, 17, 18, 19, 55};
-
 std::set<int32_t> VisibleItems(host::Dialog& palette) {
   std::set<int32_t> visible;
-  for (int32_t id : kPaletteItems) {
+  for (int32_t id = 1; id <= kLastPaletteItem; ++id) {
     if (palette.Item(id) != nullptr && palette.Item(id)->visible()) visible.insert(id);
   }
   return visible;
@@ -45,7 +42,7 @@ TEST_F(ToolSettingsPaletteTest, ThePageFollowsTheSelectedTool) {
        kExtractColorsTool},
       {"deselected", kSelectorToolDeselect, kExtractColorsTool, {55}, kNoTool},
       {"vectorize", kSelectorToolSelect, kVectorizeTool, {}, kVectorizeTool},
-      {"right drawing", kSelectorToolSelect, kRightDrawingTool, {}, kRightDrawingTool},
+      {"right drawing", kSelectorToolSelect, kRightDrawingTool, {20}, kRightDrawingTool},
       {"extract colors again",
        kSelectorToolSelect,
        kExtractColorsTool,
