@@ -60,6 +60,12 @@ const Command* FindCommand(std::string_view name);
 const Command& AboutCommand();
 const Command& ExtractColorsCommand();
 const Command& VectorizeCommand();
+// The correction tools, in tool_command.cpp.
+const Command& SimplifyCommand();
+const Command& SmoothCommand();
+const Command& SharpenCommand();
+const Command& AlignCommand();
+const Command& RightCommand();
 
 }  // namespace contorneum::host
 

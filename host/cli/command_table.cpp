@@ -56,6 +56,11 @@ std::span<const Command> Commands() {
       AboutCommand(),
       ExtractColorsCommand(),
       VectorizeCommand(),
+      SimplifyCommand(),
+      SmoothCommand(),
+      SharpenCommand(),
+      AlignCommand(),
+      RightCommand(),
   };
   return kCommands;
 }
