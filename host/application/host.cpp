@@ -140,7 +140,7 @@ ErrorCode Host::Send(const char* caller, const char* selector, void* message) {
   head->savedGlobals = savedGlobals_;
   head->basic = basicSuite();
 
-  const bool outermost = messageDepth_ == 0;
+  const bool outermost = messageDepth_ == 0 && !contextTransaction_;
   if (outermost) {
     if (const ErrorCode began = BeginTransaction(caller, selector); began != kNoError) return began;
   }
@@ -212,7 +212,7 @@ ErrorCode Host::DoAction(const char* actionName, ParamValueRef values, intptr_t 
   const RegisteredAction* action = actionName != nullptr ? registrations_.FindAction(actionName) : nullptr;
   if (action == nullptr) return kNotFoundError;
   if (action->callback != nullptr) {
-    const bool outermost = messageDepth_ == 0;
+    const bool outermost = messageDepth_ == 0 && !contextTransaction_;
     if (outermost) {
       if (const ErrorCode began = BeginTransaction(kCallerActionManager, kSelectorDoAction);
           began != kNoError) {
@@ -274,8 +274,26 @@ void Host::EndTransaction() {
   [[maybe_unused]] const ErrorCode ended = undoHistory_.EndTransaction(TransactionEnd::kCommit);
 }
 
+ErrorCode Host::PushAppContext() {
+  if (contextDepth_ == 0 && messageDepth_ == 0) {
+    if (const ErrorCode began = BeginTransaction("AI Context", ""); began != kNoError) return began;
+    contextTransaction_ = true;
+  }
+  ++contextDepth_;
+  return kNoError;
+}
+
+ErrorCode Host::PopAppContext() {
+  if (contextDepth_ == 0) return kBadParameterError;
+  if (--contextDepth_ == 0 && contextTransaction_) {
+    contextTransaction_ = false;
+    EndTransaction();
+  }
+  return kNoError;
+}
+
 ErrorCode Host::SetUndoTexts(std::string_view undoText, std::string_view redoText) {
-  if (messageDepth_ == 0 || transactions_.empty()) return kBadParameterError;
+  if ((messageDepth_ == 0 && !contextTransaction_) || transactions_.empty()) return kBadParameterError;
   transactions_.back().undoText = undoText;
   transactions_.back().redoText = redoText;
   return undoHistory_.SetUndoTexts(undoText, redoText);

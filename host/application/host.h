@@ -48,6 +48,7 @@
 #include "contorneum/message.h"
 #include "document/document.h"
 #include "document/undo_history.h"
+#include "suites/art_set_registry.h"
 #include "suites/suite_registry.h"
 #include "toolkit/floating_palettes.h"
 #include "toolkit/recording_presenter.h"
@@ -156,6 +157,8 @@ class Host {
   void SetLanguage(int32_t language) { options_.language = language; }
   const BasicSuite* basicSuite() const;
   SuiteRegistry& suites() { return suites_; }
+  // The art sets the plug-in holds; none should outlive the message that made them.
+  ArtSetRegistry& artSets() { return artSets_; }
   MemoryRegistry& memory() { return memory_; }
   PreferenceStore& preferences() { return preferences_; }
   ActionParameters& actionParameters() { return actionParameters_; }
@@ -168,7 +171,13 @@ class Host {
   int32_t accessCount() const { return accessCount_; }
   void AddAccess(int32_t delta) { accessCount_ += delta; }
   int32_t contextDepth() const { return contextDepth_; }
-  void AddContext(int32_t delta) { contextDepth_ += delta; }
+  // A palette callback that runs outside any message pushes the application
+  // context around its work. The outermost push outside a message opens an
+  // undo transaction (caller "AI Context") that the matching pop commits, so
+  // that what the callback changes is one undo step with the texts it sets.
+  // A pop with nothing pushed is refused with kBadParameterError.
+  [[nodiscard]] ErrorCode PushAppContext();
+  [[nodiscard]] ErrorCode PopAppContext();
 
   // The current document and its undo history (one transaction per message).
   Document& document() { return document_; }
@@ -290,6 +299,7 @@ class Host {
 
   HostOptions options_;
   SuiteRegistry suites_;
+  ArtSetRegistry artSets_;
   MemoryRegistry memory_;
   PreferenceStore preferences_;
   std::vector<std::string> preferenceWarnings_;
@@ -301,6 +311,7 @@ class Host {
   int32_t pluginOptions_ = kInitialPluginOptions;
   int32_t accessCount_ = 0;
   int32_t contextDepth_ = 0;
+  bool contextTransaction_ = false;  // the outermost context opened the transaction
 
   Document document_;
   UndoHistory undoHistory_{document_};

@@ -1,7 +1,11 @@
 // The art suites over the document model: "AI Art Suite" 4 (type, bounds,
-// user attributes and the tree of one art), "AI Layer Suite" 7 (the layers and
-// their flags) and "AI Document Suite" 5 (redraw); the others come with the
-// commands that create art.
+// user attributes and the tree of one art), "AI Art Set Suite" 5 and "AI
+// Matching Art Suite" 2 (sets of art the plug-in holds), "AI Layer Suite" 7
+// (the layers and their flags), "AI Tag Suite" 2 (named strings saved with
+// the document) and "AI Document Suite" 5 (redraw).
+#include <cstring>
+#include <string_view>
+
 #include "suites/art_handle.h"
 #include "suites/suite_call.h"
 #include "suites/suite_tables.h"
@@ -39,6 +43,34 @@ ErrorCode LayerFlag(LayerRef layer, bool* value, Read read) {
     *value = read(host.document(), *found);
     return kNoError;
   });
+}
+
+
+// A tag name as the tag suite takes it: a C string, never empty.
+bool IsTagName(const char* name) {
+  return name != nullptr && *name != '\0';
+}
+
+// Appends to set, front to back, the outermost selected art under container
+// that is neither hidden nor locked: a selected group or compound path stands
+// for its members.
+void AddSelectedArt(const ArtTree& tree, ArtId container, std::vector<ArtId>* set) {
+  // The walk goes down and back up by links, without recursion.
+  ArtId art = tree.LastChild(container);
+  while (!art.IsNull()) {
+    const uint32_t attributes = tree.Attributes(art);
+    const bool usable = (attributes & (kArtHidden | kArtLocked)) == 0;
+    if (usable && (attributes & kArtSelected)) {
+      set->push_back(art);
+    } else if (usable && !tree.LastChild(art).IsNull()) {
+      art = tree.LastChild(art);
+      continue;
+    }
+    // The next art below, climbing out of finished containers.
+    while (!art.IsNull() && art != container && tree.PrevSibling(art).IsNull()) art = tree.Parent(art);
+    if (art.IsNull() || art == container) break;
+    art = tree.PrevSibling(art);
+  }
 }
 
 extern "C" {
@@ -157,6 +189,110 @@ static ErrorCode ArtDispose(ArtHandle art) {
   });
 }
 
+static ErrorCode ArtSetNew(ArtSetRef* set) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (set == nullptr) return kBadParameterError;
+    *set = nullptr;
+    const ArtSetRef created = host.artSets().New();
+    if (created == nullptr) return kOutOfMemoryError;
+    *set = created;
+    return kNoError;
+  });
+}
+
+static ErrorCode ArtSetDispose(ArtSetRef* set) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (set == nullptr || !host.artSets().Dispose(*set)) return kBadParameterError;
+    *set = nullptr;
+    return kNoError;
+  });
+}
+
+static ErrorCode ArtSetCount(ArtSetRef set, int32_t* count) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const std::vector<ArtId>* found = host.artSets().Find(set);
+    if (found == nullptr || count == nullptr) return kBadParameterError;
+    *count = static_cast<int32_t>(found->size());
+    return kNoError;
+  });
+}
+
+static ErrorCode ArtSetIndex(ArtSetRef set, int32_t index, ArtHandle* art) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const std::vector<ArtId>* found = host.artSets().Find(set);
+    if (found == nullptr || art == nullptr) return kBadParameterError;
+    if (index < 0 || static_cast<size_t>(index) >= found->size()) return kBadParameterError;
+    *art = ToArtHandle((*found)[static_cast<size_t>(index)]);
+    return kNoError;
+  });
+}
+
+static ErrorCode ArtSetAdd(ArtSetRef set, ArtHandle art) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    std::vector<ArtId>* found = host.artSets().Find(set);
+    const ArtId id = FromArtHandle(art);
+    if (found == nullptr || !host.document().Art().IsValid(id)) return kBadParameterError;
+    // Counts cross the interface as int32.
+    if (found->size() >= static_cast<size_t>(INT32_MAX)) return kOutOfMemoryError;
+    for (const ArtId& held : *found) {
+      if (held == id) return kNoError;
+    }
+    found->push_back(id);
+    return kNoError;
+  });
+}
+
+// Layers front to back (the top one first), each one's art front to back.
+static ErrorCode MatchingGetSelectedArt(ArtSetRef set) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    std::vector<ArtId>* found = host.artSets().Find(set);
+    if (found == nullptr) return kBadParameterError;
+    const Document& document = host.document();
+    std::vector<ArtId> selected;
+    for (int32_t index = document.LayerCount() - 1; index >= 0; --index) {
+      const Layer* layer = document.LayerAt(index);
+      if (layer->visible && layer->editable) AddSelectedArt(document.Art(), layer->group, &selected);
+    }
+    found->swap(selected);
+    return kNoError;
+  });
+}
+
+static ErrorCode TagGet(ArtHandle art, const char* name, char* value, int32_t capacity) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    const ArtTree& tree = host.document().Art();
+    const ArtId id = FromArtHandle(art);
+    if (!tree.IsValid(id) || !IsTagName(name) || value == nullptr || capacity <= 0) return kBadParameterError;
+    const std::string* found = tree.Tag(id, name);
+    if (found == nullptr) return kNotFoundError;
+    // A value with a zero byte inside could not be read back as a C string.
+    const size_t length = std::strlen(found->c_str());
+    if (length >= static_cast<size_t>(capacity)) return kBadParameterError;
+    std::memcpy(value, found->c_str(), length + 1);
+    return kNoError;
+  });
+}
+
+static ErrorCode TagSet(ArtHandle art, const char* name, const char* value) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    ArtTree& tree = host.document().Art();
+    const ArtId id = FromArtHandle(art);
+    if (!tree.IsValid(id) || !IsTagName(name) || value == nullptr) return kBadParameterError;
+    // Writing the value it has already changes nothing, not even the change count.
+    if (const std::string* old = tree.Tag(id, name); old != nullptr && *old == value) return kNoError;
+    return tree.SetTag(id, name, value);
+  });
+}
+
+static ErrorCode TagRemove(ArtHandle art, const char* name) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    ArtTree& tree = host.document().Art();
+    const ArtId id = FromArtHandle(art);
+    if (!tree.IsValid(id) || !IsTagName(name)) return kBadParameterError;
+    return tree.RemoveTag(id, name);
+  });
+}
+
 // Layers front to back: the top layer (the document's last) first.
 static ErrorCode LayerGetFirst(LayerRef* layer) {
   return SuiteCall([&](Host& host) -> ErrorCode {
@@ -211,11 +347,12 @@ constexpr ArtSuite kArtSuite{kArtSuiteVersion,
                              ArtGetParent,
                              ArtNew,
                              ArtDispose};
-constexpr ArtSetSuite kArtSetSuite{kArtSetSuiteVersion, nullptr, nullptr, nullptr, nullptr, nullptr};
-constexpr MatchingArtSuite kMatchingArtSuite{kMatchingArtSuiteVersion, nullptr};
+constexpr ArtSetSuite kArtSetSuite{kArtSetSuiteVersion, ArtSetNew,   ArtSetDispose,
+                                   ArtSetCount,         ArtSetIndex, ArtSetAdd};
+constexpr MatchingArtSuite kMatchingArtSuite{kMatchingArtSuiteVersion, MatchingGetSelectedArt};
 constexpr LayerSuite kLayerSuite{kLayerSuiteVersion, LayerGetFirst,    LayerGetNext,
                                  LayerGetVisible,    LayerGetEditable, LayerGetHasSelectedArt};
-constexpr TagSuite kTagSuite{kTagSuiteVersion, nullptr, nullptr, nullptr};
+constexpr TagSuite kTagSuite{kTagSuiteVersion, TagGet, TagSet, TagRemove};
 constexpr DocumentSuite kDocumentSuite{kDocumentSuiteVersion, DocumentRedraw};
 
 }  // namespace

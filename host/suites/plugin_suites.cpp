@@ -7,7 +7,8 @@ namespace contorneum::host {
 namespace {
 
 // Accesses and contexts carry no data of their own; the host counts them and
-// hands out a recognisable token.
+// hands out a recognisable token. A context pushed outside any message is the
+// undo transaction of a palette callback (Host::PushAppContext).
 int gAccessToken;
 int gContextToken;
 
@@ -50,23 +51,22 @@ static ErrorCode PluginSetOptions(PluginRef plugin, int32_t options) {
 }
 
 static ErrorCode ContextPush(PluginRef plugin, AppContextRef* context) {
-  return SuiteCall([&](Host& host) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
     if (context == nullptr) return kBadParameterError;
     *context = nullptr;
     if (plugin == nullptr || plugin != host.plugin()) return kBadParameterError;
-    host.AddContext(1);
+    if (const ErrorCode error = host.PushAppContext()) return error;
     *context = reinterpret_cast<AppContextRef>(&gContextToken);
     return kNoError;
   });
 }
 
 static ErrorCode ContextPop(AppContextRef context) {
-  return SuiteCall([&](Host& host) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
     if (context != reinterpret_cast<AppContextRef>(&gContextToken) || host.contextDepth() == 0) {
       return kBadParameterError;
     }
-    host.AddContext(-1);
-    return kNoError;
+    return host.PopAppContext();
   });
 }
 
