@@ -217,6 +217,7 @@ void ArtTree::FreeSubtree(uint32_t top) {
     node.kind = ArtKind::kNone;
     node.body.reset();
     node.tags.reset();
+    node.source.reset();
     --liveCount_;
     try {
       freeSlots_.push_back(slot);
@@ -453,6 +454,19 @@ ErrorCode ArtTree::RemoveTag(ArtId art, std::string_view name) {
   return kNoError;
 }
 
+const SourceMarkup* ArtTree::Source(ArtId art) const {
+  const uint32_t slot = Find(art);
+  return slot ? nodes_[slot].source.get() : nullptr;
+}
+
+ErrorCode ArtTree::SetSource(ArtId art, std::shared_ptr<const SourceMarkup> source) {
+  const uint32_t slot = Find(art);
+  if (!slot) return kBadParameterError;
+  nodes_[slot].source = std::move(source);
+  ++changeCount_;
+  return kNoError;
+}
+
 bool ArtTree::SameContent(const ArtTree& other) const {
   if (liveCount_ != other.liveCount_) return false;
   const size_t count = std::max(nodes_.size(), other.nodes_.size());
@@ -465,7 +479,8 @@ bool ArtTree::SameContent(const ArtTree& other) const {
     if (serialA == 0) continue;
     if (a->parent != b->parent || a->firstChild != b->firstChild || a->lastChild != b->lastChild ||
         a->prev != b->prev || a->next != b->next || a->kind != b->kind || a->attributes != b->attributes ||
-        a->layerRoot != b->layerRoot || !SameShared(a->body, b->body) || !SameShared(a->tags, b->tags)) {
+        a->layerRoot != b->layerRoot || !SameShared(a->body, b->body) || !SameShared(a->tags, b->tags) ||
+        !SameShared(a->source, b->source)) {
       return false;
     }
   }

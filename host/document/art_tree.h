@@ -27,6 +27,7 @@
 #include "contorneum/types.h"
 #include "document/art.h"
 #include "document/art_id.h"
+#include "document/source_markup.h"
 
 namespace contorneum::host {
 
@@ -106,8 +107,14 @@ class ArtTree {
   // Removes a tag; kNotFoundError when art has no such tag.
   [[nodiscard]] ErrorCode RemoveTag(ArtId art, std::string_view name);
 
+  // The markup a reader found art in (source_markup.h), or null: art made in
+  // the host has none. Kept by copies of the tree; it goes with the art.
+  const SourceMarkup* Source(ArtId art) const;
+  // Sets or (with null) removes it; kBadParameterError for an invalid art.
+  [[nodiscard]] ErrorCode SetSource(ArtId art, std::shared_ptr<const SourceMarkup> source);
+
   // Whether both trees hold the same art with the same ids, links, attributes,
-  // bodies and tags (free slots are not compared).
+  // bodies, tags and sources (free slots are not compared).
   bool SameContent(const ArtTree& other) const;
   // Grows with every change; two equal readings mean nothing was changed.
   uint64_t ChangeCount() const { return changeCount_; }
@@ -123,6 +130,7 @@ class ArtTree {
     bool layerRoot = false;
     std::shared_ptr<ArtBody> body;  // null for groups and compound paths
     std::shared_ptr<ArtTags> tags;  // null when there are none
+    std::shared_ptr<const SourceMarkup> source;  // null for art made in the host
   };
 
   // Slot of a live art, 0 when the id does not resolve.

@@ -159,8 +159,14 @@ void Document::SetCurrentPathStyle(const PathStyle& style) {
   ++changeCount_;
 }
 
+void Document::SetSource(std::shared_ptr<const DocumentMarkup> source) {
+  source_ = std::move(source);
+  ++changeCount_;
+}
+
 bool Document::SameContent(const Document& other) const {
-  return artboardWidth_ == other.artboardWidth_ && artboardHeight_ == other.artboardHeight_ &&
+  const bool sameSource = source_ == other.source_ || (source_ && other.source_ && *source_ == *other.source_);
+  return sameSource && artboardWidth_ == other.artboardWidth_ && artboardHeight_ == other.artboardHeight_ &&
          layers_ == other.layers_ && currentLayer_ == other.currentLayer_ &&
          currentStyle_ == other.currentStyle_ && art_.SameContent(other.art_);
 }
@@ -171,6 +177,7 @@ void Document::SwapContent(Document& other) noexcept {
   layers_.swap(other.layers_);
   std::swap(currentLayer_, other.currentLayer_);
   std::swap(currentStyle_, other.currentStyle_);
+  source_.swap(other.source_);
   art_.SwapContent(other.art_);
   const uint32_t serial = (nextLayerSerial_ == 0 || other.nextLayerSerial_ == 0)
                               ? 0

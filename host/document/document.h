@@ -14,6 +14,7 @@
 #define CONTORNEUM_HOST_DOCUMENT_DOCUMENT_H
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "document/art_style.h"
 #include "document/art_tree.h"
 #include "document/layer.h"
+#include "document/source_markup.h"
 
 namespace contorneum::host {
 
@@ -79,6 +81,11 @@ class Document {
   const PathStyle& CurrentPathStyle() const { return currentStyle_; }
   void SetCurrentPathStyle(const PathStyle& style);
 
+  // The markup of the file the document was read from (its root element and
+  // prolog), or null for a document made in the host.
+  const DocumentMarkup* Source() const { return source_.get(); }
+  void SetSource(std::shared_ptr<const DocumentMarkup> source);
+
   // Grows with every change to the document, art included.
   uint64_t ChangeCount() const { return changeCount_ + art_.ChangeCount(); }
   // Whether both documents hold the same content with the same identities.
@@ -95,6 +102,7 @@ class Document {
   std::vector<Layer> layers_;
   LayerId currentLayer_;
   PathStyle currentStyle_;
+  std::shared_ptr<const DocumentMarkup> source_;
   ArtTree art_;
   uint32_t nextLayerSerial_ = 1;
   uint64_t changeCount_ = 0;

@@ -393,6 +393,26 @@ std::string EncodeTagName(std::string_view name) {
   return encoded;
 }
 
+std::optional<std::string> DecodeTagName(std::string_view encoded) {
+  const auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string name;
+  for (size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '_') {
+      name += encoded[i];
+      continue;
+    }
+    if (i + 2 >= encoded.size() || hex(encoded[i + 1]) < 0 || hex(encoded[i + 2]) < 0) return std::nullopt;
+    name += static_cast<char>(hex(encoded[i + 1]) * 16 + hex(encoded[i + 2]));
+    i += 2;
+  }
+  return name;
+}
+
 StatusOr<std::string> WriteSvg(const Document& document, const OutputOptions& options) {
   if (options.precision < 0 || options.precision > kMaxOutputPrecision)
     return Status::Failure("the precision must be 0 to " + std::to_string(kMaxOutputPrecision) + " decimals");

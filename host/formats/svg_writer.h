@@ -19,7 +19,9 @@
 #define CONTORNEUM_HOST_FORMATS_SVG_WRITER_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "application/status.h"
 #include "document/document.h"
@@ -42,6 +44,8 @@ void AppendSvgNumber(std::string& out, double value, int32_t precision);
 
 // A tag name as the suffix of its contorneum:tag- attribute.
 std::string EncodeTagName(std::string_view name);
+// The tag name of such a suffix; nothing when an _HH escape is malformed.
+std::optional<std::string> DecodeTagName(std::string_view encoded);
 
 }  // namespace contorneum::host
 
