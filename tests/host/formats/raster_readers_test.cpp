@@ -228,7 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                      return MakeBmp(spec);
                    }(),
                    kRgb, 2, 1, {177, 127, 152, 1, 2, 3}},
-        DecodeCase{"16 bit 555", MakeBmp(Bmp(1, 1, 16, {}, {{0x1F, 0x7C}})), kRgb, 1, 1, {255, 0, 255}},
+        // A middle level rounds to nearest: 5-bit 16 is 16 * 255 / 31 = 131.6.
+        DecodeCase{"16 bit 555", MakeBmp(Bmp(2, 1, 16, {}, {{0x1F, 0x7C, 0x10, 0x42}})), kRgb, 2, 1,
+                   {255, 0, 255, 132, 132, 132}},
         DecodeCase{"OS/2 header",
                    [] {
                      BmpSpec spec = Bmp(2, 1, 1, {0, 0, 0, 255, 255, 255}, {{0b01000000}});

@@ -109,6 +109,12 @@ TEST_F(ArcSegmentationTest, ArcsNeverGrowPastAQuarterTurn) {
       for (const FitPrimitive& piece : pieces) {
         if (IsCurve(piece)) {
           EXPECT_LE(std::fabs(piece.arc.sweep), std::numbers::pi / 2 + 0.05);
+          // Handles of 4/3 r tan(sweep / 4) put the curve's midpoint on the
+          // circle; shorter ones would flatten every unrefined arc.
+          const double midH = (piece.p0.h + 3.0 * piece.p1.h + 3.0 * piece.p2.h + piece.p3.h) / 8;
+          const double midV = (piece.p0.v + 3.0 * piece.p1.v + 3.0 * piece.p2.v + piece.p3.v) / 8;
+          EXPECT_NEAR(std::hypot(midH - piece.arc.centreX, midV - piece.arc.centreY), piece.arc.radius,
+                      1e-3 * piece.arc.radius);
         }
       }
       EXPECT_EQ(pieces.back().last, 0) << "the last piece ends at the stop index";

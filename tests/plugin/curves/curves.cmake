@@ -8,4 +8,5 @@ contorneum_add_plugin_test(plugin_curves_tests INCLUDES ${CMAKE_CURRENT_LIST_DIR
   ${CMAKE_CURRENT_LIST_DIR}/chain_merge_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fitting_property_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outline_polygon_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/primitive_refinement_test.cpp
 )
