@@ -153,6 +153,12 @@ TEST_F(RegionBuildingTest, UnderTrapDustFacesTakeTheValueOfTheKeptWalksAroundThe
        {"######", "#.####", "##.###", "###.##", "####.#", "######"},
        {3, kMethodBlackAndWhite, kTrap},
        {{1, 36, own}}},
+      // A white speck in the block beside a black speck in the field: the
+      // two border the block and the field over three edges each.
+      {"dust bordering two values over equal lengths takes the smaller",
+       {"######....", "######....", "#####.#...", "######....", "######...."},
+       {2, kMethodBlackAndWhite, kTrap},
+       {{0, 1, 0}, {0, 19, own}, {1, 1, 0}, {1, 29, own}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
