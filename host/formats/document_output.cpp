@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "formats/atomic_output_file.h"
 #include "formats/pdf_eps_writer.h"
 #include "formats/svg_writer.h"
+#include "formats/svgz_file.h"
 
 namespace contorneum::host {
 
@@ -17,6 +19,7 @@ std::optional<OutputFormat> OutputFormatOfPath(const std::filesystem::path& path
   if (extension == ".svg") return OutputFormat::kSvg;
   if (extension == ".pdf") return OutputFormat::kPdf;
   if (extension == ".eps") return OutputFormat::kEps;
+  if (extension == ".svgz") return OutputFormat::kSvgz;
   return std::nullopt;
 }
 
@@ -28,6 +31,8 @@ std::string_view OutputFormatExtension(OutputFormat format) {
       return ".pdf";
     case OutputFormat::kEps:
       return ".eps";
+    case OutputFormat::kSvgz:
+      return ".svgz";
   }
   return ".svg";
 }
@@ -37,12 +42,18 @@ StatusOr<uint64_t> WriteDocumentFile(const Document& document, const OutputOptio
                                      const std::function<bool()>& abandon) {
   StatusOr<AtomicOutputFile> file = AtomicOutputFile::Create(target);
   if (!file.ok()) return file.status();
-  if (format == OutputFormat::kSvg) {
+  if (format == OutputFormat::kSvg || format == OutputFormat::kSvgz) {
     StatusOr<std::string> svg = WriteSvg(document, options);
     if (!svg.ok()) return svg.status();
     const auto* bytes = reinterpret_cast<const uint8_t*>(svg.value().data());
-    if (Status written = file->Write(std::span<const uint8_t>(bytes, svg.value().size())); !written.ok())
-      return written;
+    std::span<const uint8_t> content(bytes, svg.value().size());
+    StatusOr<std::vector<uint8_t>> compressed = std::vector<uint8_t>();
+    if (format == OutputFormat::kSvgz) {
+      compressed = GzipBytes(content);
+      if (!compressed.ok()) return compressed.status();
+      content = compressed.value();
+    }
+    if (Status written = file->Write(content); !written.ok()) return written;
   } else {
     const VectorPageFormat page =
         format == OutputFormat::kPdf ? VectorPageFormat::kPdf : VectorPageFormat::kEps;

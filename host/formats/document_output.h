@@ -1,5 +1,5 @@
 // Writing a document to a file or to standard output in the format its name
-// asks for: .svg, .pdf or .eps. Files are written atomically
+// asks for: .svg, .svgz (gzip-compressed SVG), .pdf or .eps. Files are written atomically
 // (AtomicOutputFile): a failure, or an abandon asked for before the rename,
 // leaves the target as it was and no temporary file behind.
 #ifndef CONTORNEUM_HOST_FORMATS_DOCUMENT_OUTPUT_H
@@ -18,11 +18,11 @@
 
 namespace contorneum::host {
 
-enum class OutputFormat { kSvg, kPdf, kEps };
+enum class OutputFormat { kSvg, kPdf, kEps, kSvgz };
 
 // The format of a file name's extension, case-insensitive; nothing for any other.
 std::optional<OutputFormat> OutputFormatOfPath(const std::filesystem::path& path);
-// ".svg", ".pdf", ".eps".
+// ".svg", ".pdf", ".eps", ".svgz".
 std::string_view OutputFormatExtension(OutputFormat format);
 
 // Writes the document to target and returns the file's size in bytes.

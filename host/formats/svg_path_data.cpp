@@ -11,16 +11,18 @@ namespace {
 // Beyond this an arc gains nothing from more pieces: float coordinates hold
 // less than the extra precision.
 constexpr int32_t kMaxArcPieces = 256;
-// Half the tolerance, so that rounding to float coordinates stays inside it.
-constexpr double kArcPieceError = kSvgArcTolerancePx / 2;
+// Most of the tolerance: the rest is for rounding to float coordinates
+// (their spacing is 0.002 px at 10^4 px from the origin).
+constexpr double kArcPieceError = kSvgArcTolerancePx * 0.8;
 
-// An upper bound of the distance between a unit circle's arc of angle theta
-// and the cubic with handles 4/3 tan(theta/4) long: 4/27 sin^6(theta/4) /
-// cos^2(theta/4) (about twice the true maximum, 2.7e-4 at 90 degrees).
+// The largest distance between a unit circle's arc of angle theta and the
+// cubic with handles 4/3 tan(theta/4) long: 2/27 sin^6(theta/4) /
+// cos^2(theta/4), 2.7e-4 at 90 degrees (measured by sampling to match to
+// seven digits from 10 to 90 degrees).
 double UnitArcError(double theta) {
   const double s = std::sin(theta / 4);
   const double c = std::cos(theta / 4);
-  return 4.0 / 27.0 * std::pow(s, 6) / (c * c);
+  return 2.0 / 27.0 * std::pow(s, 6) / (c * c);
 }
 
 double VectorAngle(double ux, double uy, double vx, double vy) {

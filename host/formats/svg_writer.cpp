@@ -10,6 +10,9 @@
 #include "formats/page_space.h"
 #include "formats/png_writer.h"
 #include "formats/srgb_colour.h"
+#include "formats/svg_shapes.h"
+#include "formats/svg_style.h"
+#include "formats/svg_transform.h"
 
 namespace contorneum::host {
 namespace {
@@ -17,6 +20,11 @@ namespace {
 // Art nested deeper than this is refused rather than followed: the writer
 // recurses once per level.
 constexpr int32_t kMaxNesting = 1000;
+
+// Markup kept from a file is parsed back with its white space, comments and
+// processing instructions, so that it is written as it was read.
+constexpr unsigned kFragmentParse = pugi::parse_default | pugi::parse_fragment | pugi::parse_ws_pcdata |
+                                    pugi::parse_comments | pugi::parse_pi;
 
 std::string Base64(const std::vector<uint8_t>& bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -38,16 +46,85 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+using Attributes = std::vector<SourceMarkup::Attribute>;
+
+const std::string* Find(const Attributes& attributes, std::string_view name) {
+  for (const auto& [key, value] : attributes) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+// Replaces the value in place, or appends the attribute after the others.
+void Set(Attributes& attributes, std::string_view name, std::string value) {
+  for (auto& [key, old] : attributes) {
+    if (key == name) {
+      old = std::move(value);
+      return;
+    }
+  }
+  attributes.emplace_back(std::string(name), std::move(value));
+}
+
+void Remove(Attributes& attributes, std::string_view name) {
+  std::erase_if(attributes, [&](const SourceMarkup::Attribute& a) { return a.first == name; });
+}
+
+// The style attribute with edits: kept verbatim unless a property changes.
+void SetStyle(Attributes& attributes, const std::string& style) {
+  if (style.empty()) {
+    Remove(attributes, "style");
+  } else {
+    Set(attributes, "style", style);
+  }
+}
+
+bool DisplayNone(const Attributes& attributes) {
+  std::optional<std::string> display;
+  if (const std::string* value = Find(attributes, "display")) display = *value;
+  if (const std::string* style = Find(attributes, "style")) {
+    for (auto& [name, value] : ParseStyleDeclarations(*style)) {
+      if (name == "display") display = value;
+    }
+  }
+  return display && *display == "none";
+}
+
+// Puts display:none on or off, touching nothing when it is already so.
+void SetDisplayNone(Attributes& attributes, bool hidden) {
+  if (DisplayNone(attributes) == hidden) return;
+  const std::string* found = Find(attributes, "style");
+  std::string style = found ? *found : std::string();
+  if (hidden) {
+    style += style.empty() ? "display:none" : ";display:none";
+  } else {
+    static constexpr std::string_view kDisplay[] = {"display"};
+    style = RemoveStyleProperties(style, kDisplay);
+    if (const std::string* display = Find(attributes, "display"); display && *display == "none")
+      Remove(attributes, "display");
+  }
+  SetStyle(attributes, style);
+}
+
+void PutAttributes(pugi::xml_node element, const Attributes& attributes) {
+  for (const auto& [name, value] : attributes) element.append_attribute(name.c_str()) = value.c_str();
+}
+
 class SvgWriter {
  public:
   SvgWriter(const Document& document, const OutputOptions& options)
-      : tree_(document.Art()), options_(options), page_(document), scope_(document, options) {}
+      : tree_(document.Art()), options_(options), page_(document), scope_(document, options) {
+    const DocumentMarkup* markup = document.Source();
+    if (markup != nullptr && markup->root.format == "svg") markup_ = markup;
+  }
 
   StatusOr<std::string> Write() {
     pugi::xml_node declaration = xml_.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
+    if (markup_ != nullptr) return WriteSourced();
     pugi::xml_node svg = xml_.append_child("svg");
+    svg_ = svg;
     svg.append_attribute("xmlns") = kSvgNamespace;
     svg.append_attribute("xmlns:xlink") = "http://www.w3.org/1999/xlink";
     svg.append_attribute("xmlns:sodipodi") = "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
@@ -79,10 +156,244 @@ class SvgWriter {
   }
 
  private:
+  // A document read from SVG: its root element and prolog come back as they
+  // were, each layer, group and path with its own attributes under its own
+  // transform; geometry and paint that no tool changed keep their text.
+  StatusOr<std::string> WriteSourced() {
+    for (const std::string& item : markup_->prolog) AppendMarkup(xml_, item);
+    pugi::xml_node svg = xml_.append_child(markup_->root.element.empty() ? "svg" : markup_->root.element.c_str());
+    svg_ = svg;
+    Attributes attributes = markup_->root.attributes;
+    rootToPage_ = SvgMatrix::FromArray(markup_->root.transform);
+    if (markup_->artboardWidth != page_.Width() || markup_->artboardHeight != page_.Height()) {
+      // A new artboard size: the page grows or shrinks under the same viewBox.
+      Set(attributes, "width", Number(page_.Width()));
+      Set(attributes, "height", Number(page_.Height()));
+      const std::string* viewBox = Find(attributes, "viewBox");
+      const std::string* aspect = Find(attributes, "preserveAspectRatio");
+      rootToPage_ = viewBox ? ViewBoxTransform(*viewBox, aspect ? *aspect : "", page_.Width(), page_.Height())
+                                  .value_or(SvgMatrix{})
+                            : SvgMatrix{};
+    }
+    PutAttributes(svg, attributes);
+    structural_.push_back(svg);
+
+    int32_t layerNumber = 0;
+    for (const OutputScope::LayerPart& part : scope_.Layers()) {
+      ++layerNumber;
+      const SourceMarkup* source = tree_.Source(part.layer->group);
+      toPage_ = rootToPage_;
+      pugi::xml_node container;
+      if (source != nullptr && source->element.empty() && part.layer->visible && part.layer->editable) {
+        container = svg;  // art that was outside any layer goes back there
+      } else if (source != nullptr && !source->element.empty()) {
+        container = svg.append_child(source->element.c_str());
+        Attributes layerAttributes = source->attributes;
+        // The name is read from the label, else the id: only a new name is written.
+        const std::string* label = Find(layerAttributes, "inkscape:label");
+        const std::string* id = Find(layerAttributes, "id");
+        if (label ? *label != part.layer->name : !(id && *id == part.layer->name))
+          Set(layerAttributes, "inkscape:label", part.layer->name);
+        if (part.layer->editable) {
+          Remove(layerAttributes, "sodipodi:insensitive");
+        } else if (Find(layerAttributes, "sodipodi:insensitive") == nullptr) {
+          Set(layerAttributes, "sodipodi:insensitive", "true");
+        }
+        SetDisplayNone(layerAttributes, !part.layer->visible);
+        PutAttributes(container, layerAttributes);
+        toPage_ = rootToPage_ * SvgMatrix::FromArray(source->transform);
+        structural_.push_back(container);
+      } else {
+        container = svg.append_child("g");
+        container.append_attribute("id") = ("layer" + std::to_string(layerNumber)).c_str();
+        container.append_attribute("inkscape:groupmode") = "layer";
+        container.append_attribute("inkscape:label") = part.layer->name.c_str();
+        if (!part.layer->editable) container.append_attribute("sodipodi:insensitive") = "true";
+        if (!part.layer->visible) container.append_attribute("style") = "display:none";
+        structural_.push_back(container);
+      }
+      if (Status status = WriteChildren(container, part.layer->group, part.art, 0); !status.ok()) return status;
+    }
+    DeclareNamespaces(svg);
+    Indent();
+    std::ostringstream text;
+    xml_.save(text, "", pugi::format_raw, pugi::encoding_utf8);
+    return text.str();
+  }
+
+  // The namespaces of the prefixed attributes in the output that the root
+  // does not declare (the writer's own, mostly).
+  void DeclareNamespaces(pugi::xml_node svg) const {
+    static constexpr std::pair<std::string_view, const char*> kNamespaces[] = {
+        {"sodipodi", "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"},
+        {"inkscape", "http://www.inkscape.org/namespaces/inkscape"},
+        {"contorneum", kContorneumSvgNamespace},
+        {"xlink", "http://www.w3.org/1999/xlink"},
+    };
+    bool used[std::size(kNamespaces)] = {};
+    // Every element, without recursion.
+    for (pugi::xml_node node = svg; node;) {
+      for (pugi::xml_attribute attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        for (size_t i = 0; i < std::size(kNamespaces); ++i) {
+          const std::string_view prefix = kNamespaces[i].first;
+          if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == ':') used[i] = true;
+        }
+      }
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (node && node != svg && !node.next_sibling()) node = node.parent();
+      node = node == svg ? pugi::xml_node() : node.next_sibling();
+    }
+    for (size_t i = 0; i < std::size(kNamespaces); ++i) {
+      const std::string declaration = "xmlns:" + std::string(kNamespaces[i].first);
+      if (used[i] && !svg.attribute(declaration.c_str())) svg.append_attribute(declaration.c_str()) = kNamespaces[i].second;
+    }
+  }
+
+  // Line breaks and indentation between the elements the writer laid out;
+  // foreign markup keeps its own white space, which may be meaningful.
+  void Indent() {
+    for (pugi::xml_node node : structural_) {
+      int32_t depth = 0;
+      for (pugi::xml_node up = node.parent(); up && up.type() != pugi::node_document; up = up.parent()) ++depth;
+      bool text = false;
+      for (pugi::xml_node child : node.children()) text = text || child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+      if (text || !node.first_child()) continue;
+      const std::string inner = "\n" + std::string(2 * (depth + 1), ' ');
+      for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        node.insert_child_before(pugi::node_pcdata, child).set_value(inner.c_str());
+      }
+      node.append_child(pugi::node_pcdata).set_value(("\n" + std::string(2 * depth, ' ')).c_str());
+    }
+    if (svg_.previous_sibling()) {
+      for (pugi::xml_node child = xml_.first_child().next_sibling(); child; child = child.next_sibling())
+        xml_.insert_child_before(pugi::node_pcdata, child).set_value("\n");
+    }
+  }
+
+  // The document's <defs>: the first child of the root, made when first needed.
+  pugi::xml_node Defs() {
+    if (!defs_) {
+      defs_ = svg_.prepend_child("defs");
+      structural_.push_back(defs_);
+    }
+    return defs_;
+  }
+
+  // The attributes of art read from SVG, with the writer's own brought up to
+  // date: hidden, locked, selected and tags.
+  void UpdateCommonAttributes(Attributes& attributes, ArtId art) const {
+    const uint32_t flags = tree_.Attributes(art);
+    SetDisplayNone(attributes, (flags & kArtHidden) != 0);
+    if ((flags & kArtLocked) == 0) {
+      Remove(attributes, "sodipodi:insensitive");
+    } else if (Find(attributes, "sodipodi:insensitive") == nullptr) {
+      Set(attributes, "sodipodi:insensitive", "true");
+    }
+    if ((flags & kArtSelected) != 0) {
+      Set(attributes, "contorneum:selected", "true");
+    } else {
+      Remove(attributes, "contorneum:selected");
+    }
+    const ArtTags* tags = tree_.Tags(art);
+    std::erase_if(attributes, [&](const SourceMarkup::Attribute& a) {
+      if (!a.first.starts_with("contorneum:tag-")) return false;
+      const std::optional<std::string> name = DecodeTagName(std::string_view(a.first).substr(15));
+      return tags == nullptr || !name || tags->find(*name) == tags->end();
+    });
+    if (tags != nullptr) {
+      for (const auto& [name, value] : *tags) Set(attributes, "contorneum:tag-" + EncodeTagName(name), value);
+    }
+  }
+
+  // A path read from SVG: its element with its attributes, d and node types
+  // rewritten only when a tool changed the geometry (a shape then becomes a
+  // <path>), the paint only when a tool changed it.
+  void WriteSourcedPath(pugi::xml_node parent, ArtId art, const SourceMarkup& source) const {
+    std::vector<const PathArt*> paths;
+    if (const PathArt* path = tree_.Path(art)) {
+      paths.push_back(path);
+    } else {
+      for (ArtId child = tree_.FirstChild(art); !child.IsNull(); child = tree_.NextSibling(child)) {
+        if (const PathArt* path = tree_.Path(child)) paths.push_back(path);
+      }
+    }
+    bool same = paths.size() == source.geometry.size();
+    for (size_t i = 0; same && i < paths.size(); ++i) {
+      const auto segments = paths[i]->Segments();
+      same = paths[i]->Closed() == source.geometry[i].closed &&
+             std::equal(segments.begin(), segments.end(), source.geometry[i].segments.begin(),
+                        source.geometry[i].segments.end());
+    }
+    const PathArt* stylePath = nullptr;
+    std::string d;
+    std::string nodeTypes;
+    std::string anchors;
+    bool anySelected = false;
+    for (const PathArt* path : paths) {
+      if (path->SegmentCount() == 0) continue;
+      if (stylePath == nullptr) stylePath = path;
+      if (!same) AppendSubpath(*path, d, nodeTypes);
+      if (!anchors.empty()) anchors += ';';
+      anchors += AnchorStates(*path);
+      anySelected = anySelected || path->AnySegmentSelected();
+    }
+    if (stylePath == nullptr) return;
+    Attributes attributes = source.attributes;
+    std::string element = source.element;
+    if (!same) {
+      if (element != "path") {
+        std::erase_if(attributes, [&](const SourceMarkup::Attribute& a) {
+          return IsSvgShapeGeometryAttribute(element, a.first);
+        });
+        element = "path";
+      }
+      Set(attributes, "d", d);
+      Set(attributes, "sodipodi:nodetypes", nodeTypes);
+    }
+    if (stylePath->Style() != source.style) {
+      static constexpr std::string_view kPaint[] = {"fill", "fill-rule", "stroke", "stroke-width"};
+      for (std::string_view name : kPaint) Remove(attributes, name);
+      if (const std::string* style = Find(attributes, "style")) SetStyle(attributes, RemoveStyleProperties(*style, kPaint));
+      const PathStyle& style = stylePath->Style();
+      Set(attributes, "fill", style.fill.on ? HexColor(style.fill.color) : "none");
+      if (style.fillRule == FillRule::kEvenOdd) Set(attributes, "fill-rule", "evenodd");
+      if (style.stroke.on) {
+        Set(attributes, "stroke", HexColor(style.stroke.color));
+        // The width is in document units; the element's own are scaled.
+        SvgMatrix toPage = toPage_ * SvgMatrix::FromArray(source.transform);
+        const double scale = std::sqrt(std::fabs(toPage.a * toPage.d - toPage.b * toPage.c));
+        Set(attributes, "stroke-width", Number(scale > 0 ? style.stroke.width / scale : style.stroke.width));
+      } else {
+        Set(attributes, "stroke", "none");
+      }
+    }
+    if (anySelected) {
+      Set(attributes, "contorneum:anchors", anchors);
+    } else {
+      Remove(attributes, "contorneum:anchors");
+    }
+    UpdateCommonAttributes(attributes, art);
+    PutAttributes(parent.append_child(element.c_str()), attributes);
+  }
+
+  static void AppendMarkup(pugi::xml_node parent, const std::string& markup) {
+    pugi::xml_document fragment;
+    if (!fragment.load_buffer(markup.data(), markup.size(), kFragmentParse)) return;
+    for (pugi::xml_node node : fragment.children()) parent.append_copy(node);
+  }
+
   std::string Number(double value) const { return FormatSvgNumber(value, options_.precision); }
 
   void AppendPoint(std::string& d, const RealPoint& point) const {
-    const PagePoint p = page_.ToPage(point);
+    PagePoint p = page_.ToPage(point);
+    if (toLocal_) {
+      const SvgPoint local = toLocal_->Apply(SvgPoint{p.x, p.y});
+      p = PagePoint{local.x, local.y};
+    }
     AppendSvgNumber(d, p.x, options_.precision);
     d += ' ';
     AppendSvgNumber(d, p.y, options_.precision);
@@ -158,7 +469,20 @@ class SvgWriter {
   }
 
   // A path or compound path as one <path>; nothing for one without anchors.
-  void WritePath(pugi::xml_node parent, ArtId art, bool asClip) const {
+  // Its geometry goes into the user space it is written in.
+  void WritePath(pugi::xml_node parent, ArtId art, bool asClip) {
+    const SourceMarkup* source = asClip ? nullptr : tree_.Source(art);
+    const SvgMatrix toPage = source ? toPage_ * SvgMatrix::FromArray(source->transform) : toPage_;
+    toLocal_ = toPage.IsIdentity() ? std::nullopt : toPage.Inverted();
+    if (source != nullptr) {
+      WriteSourcedPath(parent, art, *source);
+    } else {
+      WriteNewPath(parent, art, asClip);
+    }
+    toLocal_.reset();
+  }
+
+  void WriteNewPath(pugi::xml_node parent, ArtId art, bool asClip) const {
     std::string d;
     std::string nodeTypes;
     std::string anchors;
@@ -220,12 +544,26 @@ class SvgWriter {
     if (scope_.MovedAway(art)) return Status();
     switch (tree_.Kind(art)) {
       case ArtKind::kGroup: {
-        pugi::xml_node g = parent.append_child("g");
-        WriteCommonAttributes(g, art);
+        const SourceMarkup* source = tree_.Source(art);
+        const SvgMatrix outer = toPage_;
+        pugi::xml_node g;
+        if (source != nullptr && !source->element.empty()) {
+          g = parent.append_child(source->element.c_str());
+          Attributes attributes = source->attributes;
+          UpdateCommonAttributes(attributes, art);
+          PutAttributes(g, attributes);
+          toPage_ = toPage_ * SvgMatrix::FromArray(source->transform);
+        } else {
+          g = parent.append_child("g");
+          WriteCommonAttributes(g, art);
+        }
+        structural_.push_back(g);
         std::vector<ArtId> children;
         for (ArtId child = tree_.FirstChild(art); !child.IsNull(); child = tree_.NextSibling(child))
           children.push_back(child);
-        return WriteChildren(g, art, children, depth + 1);
+        Status status = WriteChildren(g, art, children, depth + 1);
+        toPage_ = outer;
+        return status;
       }
       case ArtKind::kPath:
       case ArtKind::kCompoundPath:
@@ -256,7 +594,7 @@ class SvgWriter {
       for (ArtId child : children) {
         if (!IsClippingArt(tree_, child)) continue;
         if (clip.empty()) {
-          clip = defs_.append_child("clipPath");
+          clip = Defs().append_child("clipPath");
           const std::string id = "clip" + std::to_string(++clipNumber_);
           clip.append_attribute("id") = id.c_str();
           clip.append_attribute("clipPathUnits") = "userSpaceOnUse";
@@ -264,6 +602,8 @@ class SvgWriter {
           // inside it so that Inkscape still sees a plain layer.
           content = container.append_child("g");
           content.append_attribute("clip-path") = ("url(#" + id + ")").c_str();
+          structural_.push_back(clip);
+          structural_.push_back(content);
         }
         WritePath(clip, child, true);
       }
@@ -298,11 +638,7 @@ class SvgWriter {
   void WriteOther(pugi::xml_node parent, ArtId art) const {
     const OtherArt& other = *tree_.Other(art);
     if (other.format != "svg") return;
-    pugi::xml_document fragment;
-    if (!fragment.load_buffer(other.data.data(), other.data.size(),
-                              pugi::parse_default | pugi::parse_fragment))
-      return;
-    for (pugi::xml_node node : fragment.children()) parent.append_copy(node);
+    AppendMarkup(parent, other.data);
   }
 
   const ArtTree& tree_;
@@ -311,6 +647,12 @@ class SvgWriter {
   OutputScope scope_;
   pugi::xml_document xml_;
   pugi::xml_node defs_;
+  pugi::xml_node svg_;
+  const DocumentMarkup* markup_ = nullptr;  // set when the document was read from SVG
+  SvgMatrix rootToPage_;
+  SvgMatrix toPage_;                  // from the current container's user space to the page
+  std::optional<SvgMatrix> toLocal_;  // from the page to the user space of the path being written
+  std::vector<pugi::xml_node> structural_;  // the elements Indent lays out
   int32_t clipNumber_ = 0;
 };
 
