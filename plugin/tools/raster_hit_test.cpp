@@ -5,6 +5,7 @@
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
 #include "tools/art_filters.h"
+#include "tools/path_hit_test.h"
 
 namespace contorneum {
 
@@ -46,8 +47,14 @@ Search SearchChild(const HitRequest& request, ArtHandle container, ArtHandle chi
     }
     return inside;
   }
-  // A path is tested against the click by the correction tools' own rules;
-  // they come with those tools, so no path is hit yet.
+  if (type == kArtTypePath) {
+    bool hit = false;
+    if (HitTestOnePath(request, child, result, &hit) != kNoError) return Search::kFailed;
+    if (!hit) return Search::kMiss;
+    result->container = container;
+    result->childIndex = position;
+    return Search::kHit;
+  }
   if (type == kArtTypeRaster && RasterHitsAllowed()) {
     int32_t selected = 0;
     if (artSuite.GetArtUserAttributes(child, kArtSelected, &selected) != kNoError) return Search::kFailed;

@@ -1,8 +1,10 @@
 // What lies under a click or inside a marquee of one of the tools: the search
 // of the document's usable layers and art, front to back, for the first art
-// the request accepts. Raster art is hit whenever its bounds overlap the
-// request's rectangle, while the palette shows the Vectorize Raster Image or
-// Extract Colors page or none; paths are tested by the correction tools.
+// the request accepts and whose bounds overlap the request's rectangle. Raster
+// art is hit whenever its bounds overlap, while the palette shows the
+// Vectorize Raster Image or Extract Colors page or none; a path is hit where
+// the host's hit test finds it under a click, or where an anchor, handle or
+// curve of it lies in a marquee (tools/path_hit_test.h).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,16 @@ struct HitRequest {
 
 enum HitKind : int16_t { kHitNothing = 0, kHitPath = 2, kHitRaster = 9 };
 
+// The part of a path hit, at the anchor of HitResult::segmentIndex.
+enum HitPart : int32_t {
+  kHitPartNone = 0,
+  kHitPartAnchor = 1,
+  kHitPartOutHandle = 2,
+  kHitPartInHandle = 3,
+  kHitPartSegment = 4,  // selects as a curve does; no hit test here reports it
+  kHitPartCurve = 5,    // the curve that ends at the anchor
+};
+
 // All zero when nothing was hit.
 struct HitResult {
   int16_t kind;           // HitKind
@@ -36,8 +48,10 @@ struct HitResult {
   int32_t smoothAnchor;  // path hits
   int32_t pathHit;
   int32_t closed;
-  int32_t part;  // 1 anchor, 2 out handle, 3 in handle, 5 curve
+  int32_t part;  // HitPart
   int16_t segmentIndex;
+  // The anchor or handle hit; on a curve, the host's nearest point for a
+  // click and the anchor where the curve ends for a marquee.
   RealPoint hitPoint;
 };
 
