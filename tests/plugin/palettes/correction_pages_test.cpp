@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "application/plugin_resources.h"
+#include "document/document.h"
 #include "palettes/tool_settings_palette.h"
 #include "tool_click_fixture.h"
 
@@ -351,6 +353,79 @@ TEST_F(CorrectionButtonsTest, AReadThatFindsNothingBeepsAndKeepsTheField) {
     EXPECT_EQ(host().beepCount(), beeps + 1);
     EXPECT_EQ(Item(read.field).text(), before);
   }
+}
+
+// The tools' operations run for real; what each click did is kept.
+std::vector<ToolOperationOutcome> gOutcomes;
+
+ErrorCode RunAndKeepOutcome(int32_t tool, ToolOperation operation, ToolOperationOutcome* outcome) {
+  const ErrorCode error = RunToolOperation(tool, operation, outcome);
+  gOutcomes.push_back(*outcome);
+  return error;
+}
+
+class CorrectionClicksTest : public CorrectionPagesTest {
+ protected:
+  void SetUp() override {
+    CorrectionPagesTest::SetUp();
+    gOutcomes.clear();
+  }
+
+  // One path in a layer of its own; handles default to the anchor.
+  host::ArtId AddPath(const std::vector<host::PathSegment>& segments, bool closed = false) {
+    host::Document& document = host().document();
+    host::LayerId layer;
+    EXPECT_EQ(document.NewLayer("Layer", 0, &layer), kNoError);
+    host::PathArt path;
+    EXPECT_EQ(path.AssignSegments(segments), kNoError);
+    path.SetClosed(closed);
+    host::ArtId created;
+    EXPECT_EQ(document.Art().NewArt(host::ArtBody{std::move(path)}, host::PaintOrder::kInsideOnBottom,
+                                    document.FindLayer(layer)->group, &created),
+              kNoError);
+    return created;
+  }
+
+  const host::PathArt& Path(host::ArtId art) { return *host().document().Art().Path(art); }
+
+  // Clicks the buttons of tool's page in turn, through the tools' operations.
+  void ClickThrough(int32_t tool, std::initializer_list<int32_t> items) {
+    ASSERT_EQ(SelectTool(tool), kNoError);
+    gToolOperationRunner = RunAndKeepOutcome;
+    for (int32_t item : items) Item(item).Click();
+    gToolOperationRunner = RunToolOperation;
+    ASSERT_EQ(gOutcomes.size(), items.size());
+  }
+};
+
+host::PathSegment Corner(float h, float v) {
+  return host::PathSegment{{h, v}, {h, v}, {h, v}, true};
+}
+
+TEST_F(CorrectionClicksTest, SimplifyFindsAndRemovesAnAnchorOnAStraightLine) {
+  StartWithPalettes();
+  const host::ArtId path = AddPath({Corner(0, 0), Corner(50, 0), Corner(100, 0)});
+  ClickThrough(kSimplifyPathTool, {49, 50});
+  EXPECT_TRUE(gOutcomes[0].offered && gOutcomes[0].found) << "search all found the middle anchor";
+  EXPECT_TRUE(gOutcomes[1].offered && gOutcomes[1].found) << "simplify removed it";
+  ASSERT_EQ(Path(path).SegmentCount(), 2);
+  EXPECT_EQ(Path(path).Segments()[0].p.h, 0);
+  EXPECT_EQ(Path(path).Segments()[1].p.h, 100);
+}
+
+TEST_F(CorrectionClicksTest, SmoothStraightensAnAlmostSmoothCorner) {
+  StartWithPalettes();
+  // The curves meet at about 5.7 degrees, within the default 10.
+  const host::ArtId path =
+      AddPath({Corner(0, 0), host::PathSegment{{50, 0}, {40, 0}, {60, 1}, true}, Corner(100, 0)});
+  ClickThrough(kSmoothPointsTool, {42, 43});
+  EXPECT_TRUE(gOutcomes[0].found);
+  EXPECT_TRUE(gOutcomes[1].found);
+  const host::PathSegment& joint = Path(path).Segments()[1];
+  EXPECT_FALSE(joint.corner);
+  const double cross = (joint.p.h - joint.in.h) * (joint.out.v - joint.p.v) -
+                       (joint.p.v - joint.in.v) * (joint.out.h - joint.p.h);
+  EXPECT_NEAR(cross, 0, 1e-3) << "the handles and the anchor lie on one line";
 }
 
 TEST_F(CorrectionPagesTest, TheTipsComeInTheHostsLanguage) {
