@@ -148,40 +148,62 @@ double DirectedDistance(std::span<const RealPoint> from, const SegmentGrid& to) 
 }
 
 struct AnchorEdits {
-  int64_t changed = 0, added = 0, removed = 0;
+  int64_t moved = 0, added = 0, removed = 0, reshaped = 0;
 };
 
-// The fewest changed, added and removed anchors that turn before into after.
+bool SameAnchorPoint(const PathSegment& a, const PathSegment& b) {
+  return a.p.h == b.p.h && a.p.v == b.p.v;
+}
+
+int64_t Reshaped(std::span<const PathSegment> a, std::span<const PathSegment> b) {
+  int64_t count = 0;
+  for (size_t i = 0; i < a.size(); ++i) count += a[i] == b[i] ? 0 : 1;
+  return count;
+}
+
+// The fewest moved, added and removed anchors that turn before into after,
+// anchors being told apart by their points; of the anchors that stay where
+// they were, those whose handles or corner flag changed are reshaped.
 AnchorEdits EditScript(std::span<const PathSegment> before, std::span<const PathSegment> after) {
   size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  while (head < before.size() && head < after.size() && SameAnchorPoint(before[head], after[head])) ++head;
   size_t tail = 0;
   while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+         SameAnchorPoint(before[before.size() - 1 - tail], after[after.size() - 1 - tail]))
     ++tail;
+  AnchorEdits edits;
+  edits.reshaped = Reshaped(before.first(head), after.first(head)) +
+                   Reshaped(before.last(tail), after.last(tail));
   const std::span<const PathSegment> a = before.subspan(head, before.size() - head - tail);
   const std::span<const PathSegment> b = after.subspan(head, after.size() - head - tail);
   const int64_t n = static_cast<int64_t>(a.size());
   const int64_t m = static_cast<int64_t>(b.size());
   if (n == 0 || m == 0 || n * m > kMaxEditScriptCells) {
     const int64_t common = std::min(n, m);
-    return AnchorEdits{common, m - common, n - common};
+    edits.moved += common;
+    edits.added += m - common;
+    edits.removed += n - common;
+    return edits;
   }
-  // Levenshtein over anchors, keeping for each cell the script's counts.
+  // Levenshtein over anchor points, keeping for each cell the script's counts.
   struct Cell {
-    int64_t cost = 0, changed = 0, added = 0, removed = 0;
+    int64_t cost = 0, moved = 0, added = 0, removed = 0, reshaped = 0;
   };
   std::vector<Cell> previous(static_cast<size_t>(m) + 1);
   std::vector<Cell> current(previous.size());
-  for (int64_t j = 0; j <= m; ++j) previous[static_cast<size_t>(j)] = Cell{j, 0, j, 0};
+  for (int64_t j = 0; j <= m; ++j) previous[static_cast<size_t>(j)] = Cell{j, 0, j, 0, 0};
   for (int64_t i = 1; i <= n; ++i) {
-    current[0] = Cell{i, 0, 0, i};
+    current[0] = Cell{i, 0, 0, i, 0};
     for (int64_t j = 1; j <= m; ++j) {
       const size_t jj = static_cast<size_t>(j);
+      const PathSegment& from = a[static_cast<size_t>(i - 1)];
+      const PathSegment& to = b[jj - 1];
       Cell best = previous[jj - 1];
-      if (!(a[static_cast<size_t>(i - 1)] == b[jj - 1])) {
+      if (!SameAnchorPoint(from, to)) {
         ++best.cost;
-        ++best.changed;
+        ++best.moved;
+      } else if (!(from == to)) {
+        ++best.reshaped;
       }
       Cell remove = previous[jj];
       ++remove.cost;
@@ -196,7 +218,11 @@ AnchorEdits EditScript(std::span<const PathSegment> before, std::span<const Path
     std::swap(previous, current);
   }
   const Cell& last = previous[static_cast<size_t>(m)];
-  return AnchorEdits{last.changed, last.added, last.removed};
+  edits.moved += last.moved;
+  edits.added += last.added;
+  edits.removed += last.removed;
+  edits.reshaped += last.reshaped;
+  return edits;
 }
 
 RealPoint CubicPoint(const RealPoint& p0, const RealPoint& p1, const RealPoint& p2, const RealPoint& p3,
@@ -262,9 +288,10 @@ OutlineChanges CompareOutlines(const Document& before, const Document& after) {
     if (sameGeometry) return WalkStep::kContinue;
     ++changes.pathsChanged;
     const AnchorEdits edits = EditScript(was.Segments(), path->Segments());
-    changes.changed += edits.changed;
+    changes.moved += edits.moved;
     changes.added += edits.added;
     changes.removed += edits.removed;
+    changes.reshaped += edits.reshaped;
     const std::vector<RealPoint> oldSamples = SampleOutline(was);
     const std::vector<RealPoint> newSamples = SampleOutline(*path);
     changes.largestDistance =

@@ -1,11 +1,12 @@
 // What a correction changed in a document: anchors before and after, the
-// anchors changed, added and removed, and the largest distance between the old
+// anchors moved, added and removed, and the largest distance between the old
 // and the new outlines.
 //
 // Paths are matched by identity (the art keeps its id through the tools'
-// edits). The anchors of a matched path are compared as a minimal edit script
-// (an anchor whose point, handles or corner flag differ is changed; the rest
-// are added or removed). The distance is the symmetric Hausdorff distance
+// edits). The anchors of a matched path are compared by their points as a
+// minimal edit script: moved, added and removed anchors are the changes;
+// anchors that stay in place with other handles or another corner flag are
+// counted apart, as reshaped. The distance is the symmetric Hausdorff distance
 // between the two outlines of each matched path that changed: every curve is
 // sampled at kSamplesPerCurve points, and each sample's distance is taken to
 // the other outline's polyline through its samples; the largest over both
@@ -28,15 +29,17 @@ inline constexpr int32_t kSamplesPerCurve = 32;
 struct OutlineChanges {
   int64_t anchorsBefore = 0;
   int64_t anchorsAfter = 0;
-  int64_t changed = 0;  // anchors of a kept path that moved or whose handles or kind changed
+  int64_t moved = 0;  // anchors of a kept path whose point moved
   int64_t added = 0;
   int64_t removed = 0;
+  int64_t reshaped = 0;  // anchors left in place whose handles or corner flag changed
   int64_t pathsChanged = 0;
   int64_t pathsAdded = 0;    // paths only after: their anchors count as added
   int64_t pathsRemoved = 0;  // paths only before: their anchors count as removed
   double largestDistance = 0;  // document units, over matched paths
 
-  int64_t changes() const { return changed + added + removed; }
+  // Anchors moved, added or removed.
+  int64_t changes() const { return moved + added + removed; }
 };
 
 OutlineChanges CompareOutlines(const Document& before, const Document& after);

@@ -29,6 +29,7 @@
 #include "formats/atomic_output_file.h"
 #include "formats/document_output.h"
 #include "formats/svg_writer.h"
+#include "toolkit/command_line_presenter.h"
 #ifdef CONTORNEUM_HAS_SVG_READER
 #include "formats/svg_reader.h"
 #endif
@@ -38,6 +39,10 @@ namespace {
 
 constexpr const char* kPaletteName = "ContorneumToolSetupDialog";
 constexpr const char* kPalettePreferences = "ContorneumToolSetupDialog";
+
+// What a palette procedure's failure becomes once its dialog has told the
+// user; the session prints nothing more for it.
+constexpr ErrorCode kFailureShown = kBadParameterError;
 
 // Align Points offers no search all; its rounds of search next and apply stop
 // here at the latest.
@@ -252,9 +257,20 @@ class ToolRun {
                   std::string(tool_.title));
     }
     const int32_t beeps = host_.beepCount();
+    const int32_t shown = DialogsShown();
     palette_->Click(itemId);
     lastClickBeeped_ = host_.beepCount() != beeps;
-    return Cancelled() ? kUserCanceledError : kNoError;
+    if (Cancelled()) return kUserCanceledError;
+    // A palette's button runs outside any host message: the plug-in shows its
+    // failure in the error dialog and returns nothing, so the dialog is the
+    // sign to stop.
+    if (DialogsShown() != shown) return kFailureShown;
+    return kNoError;
+  }
+
+  int32_t DialogsShown() const {
+    const auto* presenter = dynamic_cast<const CommandLinePresenter*>(&host_.dialogPresenter());
+    return presenter != nullptr ? presenter->shownCount() : 0;
   }
 
   // As a user types the angle into the palette's edit.
@@ -263,8 +279,9 @@ class ToolRun {
     if (item == nullptr || !item->visible() || !item->enabled())
       return Fail("the tool-settings palette offers no reference angle for Align Points");
     item->SetText(FormatSvgNumber(degrees, kMaxOutputPrecision));
+    const int32_t shown = DialogsShown();
     item->Click();
-    return kNoError;
+    return DialogsShown() != shown ? kFailureShown : kNoError;
   }
 
   ErrorCode DragMarquee(const MarqueeCorners& marquee) {
@@ -301,13 +318,14 @@ class ToolRun {
   bool lastClickBeeped_ = false;
 };
 
+// "changes 1 (moved 0, added 0, removed 1), reshaped 2, paths changed 1".
 std::string ChangesText(const OutlineChanges& changes) {
   std::ostringstream text;
-  text << changes.changes() << " changes (" << changes.changed << " anchors changed, " << changes.added
-       << " added, " << changes.removed << " removed) in " << changes.pathsChanged
-       << (changes.pathsChanged == 1 ? " path" : " paths");
-  if (changes.pathsAdded > 0) text << ", " << changes.pathsAdded << " paths added";
-  if (changes.pathsRemoved > 0) text << ", " << changes.pathsRemoved << " paths removed";
+  text << "changes " << changes.changes() << " (moved " << changes.moved << ", added " << changes.added
+       << ", removed " << changes.removed << "), reshaped " << changes.reshaped << ", paths changed "
+       << changes.pathsChanged;
+  if (changes.pathsAdded > 0) text << ", paths added " << changes.pathsAdded;
+  if (changes.pathsRemoved > 0) text << ", paths removed " << changes.pathsRemoved;
   return text.str();
 }
 
@@ -385,13 +403,11 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
 
   // Reports leave standard output to the document when that is the output.
   std::ostream& reportOut = toStandardOutput ? context.err : context.out;
-  if (options.dryRun) {
-    reportOut << InputName(options.input) << ": would make " << ChangesText(changes) << "; nothing written\n";
-  }
-  if (options.stats) {
+  if (options.dryRun || options.stats) {
     reportOut << InputName(options.input) << ": anchors " << changes.anchorsBefore << " -> " << changes.anchorsAfter
               << ", " << ChangesText(changes) << ", largest distance "
-              << FormatSvgNumber(changes.largestDistance, 6) << '\n';
+              << FormatSvgNumber(changes.largestDistance, 6) << (options.dryRun ? "; dry run, nothing written" : "")
+              << '\n';
   }
   if (options.dryRun) return kExitSuccess;
 
@@ -424,10 +440,12 @@ constexpr std::string_view kScopeAndRunHelp =
     "  -o, --output FILE    the output (.svg, .svgz, .pdf, .eps); - writes SVG to\n"
     "                       standard output; never the input itself\n"
     "  --precision N        decimals of coordinates, 0 to 8 (default 4)\n"
-    "  --dry-run            report what would change and write nothing\n"
+    "  --dry-run            report what would change (as --stats) and write nothing\n"
     "  --stats              print the anchors before and after, the changes\n"
-    "                       (anchors changed, added, removed) and the largest\n"
-    "                       distance between the old and the new outlines: paths\n"
+    "                       (anchors moved, added, removed; apart from them the\n"
+    "                       anchors reshaped: same point, other handles or kind)\n"
+    "                       and the largest distance between the old and the\n"
+    "                       new outlines: paths\n"
     "                       are matched by identity, each curve is sampled at 32\n"
     "                       points, and the distance is the symmetric Hausdorff\n"
     "                       distance from each sample to the other outline's\n"

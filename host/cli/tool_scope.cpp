@@ -8,9 +8,17 @@ namespace contorneum::host {
 ArtId FindArtBySvgId(const Document& document, std::string_view id) {
   ArtId found;
   const ArtTree& tree = document.Art();
-  document.Walk([&](ArtId art) {
+  const auto hasId = [&](ArtId art) {
+    if (const SourceMarkup* source = tree.Source(art)) {
+      for (const auto& [name, value] : source->attributes) {
+        if (name == "id") return value == id;
+      }
+    }
     const std::string* tag = tree.Tag(art, kSvgIdTag);
-    if (tag == nullptr || *tag != id) return WalkStep::kContinue;
+    return tag != nullptr && *tag == id;
+  };
+  document.Walk([&](ArtId art) {
+    if (!hasId(art)) return WalkStep::kContinue;
     found = art;
     return WalkStep::kStop;
   });

@@ -23,10 +23,12 @@
 
 namespace contorneum::host {
 
-// The tag under which the SVG reader keeps an element's id.
+// The tag that names art made in the host (it has no markup of its own), as
+// an SVG id names an element.
 inline constexpr const char* kSvgIdTag = "id";
 
-// The art whose SVG id (kept by the SVG reader as the tag kSvgIdTag) is id;
+// The first art, in document order, whose element had the SVG id id (the id
+// attribute of the markup the reader kept), or whose kSvgIdTag tag is id;
 // null when none has it.
 ArtId FindArtBySvgId(const Document& document, std::string_view id);
 

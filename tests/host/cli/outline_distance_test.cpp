@@ -41,7 +41,8 @@ TEST(OutlineDistanceTest, ACollinearMiddleAnchorRemovedChangesNothingOfTheOutlin
   EXPECT_EQ(changes.anchorsAfter, 4);
   EXPECT_EQ(changes.removed, 1);
   EXPECT_EQ(changes.added, 0);
-  EXPECT_EQ(changes.changed, 0);
+  EXPECT_EQ(changes.moved, 0);
+  EXPECT_EQ(changes.reshaped, 0);
   EXPECT_EQ(changes.changes(), 1);
   EXPECT_EQ(changes.pathsChanged, 1);
   EXPECT_NEAR(changes.largestDistance, 0, 1e-5);
@@ -51,29 +52,31 @@ TEST(OutlineDistanceTest, EditsAndDistancesOfKnownChanges) {
   struct Case {
     const char* what;
     std::vector<PathSegment> after;
-    int64_t changed, added, removed;
+    int64_t moved, added, removed, reshaped;
     double distance;
   };
   // Before: the open polyline (0,0) (10,0) (20,0) (30,0).
   const Case cases[] = {
-      {"the same", {Corner(0, 0), Corner(10, 0), Corner(20, 0), Corner(30, 0)}, 0, 0, 0, 0},
-      {"one anchor moved up by 3", {Corner(0, 0), Corner(10, 3), Corner(20, 0), Corner(30, 0)}, 1, 0, 0, 3},
-      {"an end cut off", {Corner(0, 0), Corner(10, 0), Corner(20, 0)}, 0, 0, 1, 10},
+      {"the same", {Corner(0, 0), Corner(10, 0), Corner(20, 0), Corner(30, 0)}, 0, 0, 0, 0, 0},
+      {"one anchor moved up by 3", {Corner(0, 0), Corner(10, 3), Corner(20, 0), Corner(30, 0)}, 1, 0, 0, 0, 3},
+      {"an end cut off", {Corner(0, 0), Corner(10, 0), Corner(20, 0)}, 0, 0, 1, 0, 10},
       {"an anchor added on the line", {Corner(0, 0), Corner(10, 0), Corner(15, 0), Corner(20, 0), Corner(30, 0)},
-       0, 1, 0, 0},
+       0, 1, 0, 0, 0},
       {"a corner made smooth", {Corner(0, 0), PathSegment{{10, 0}, {10, 0}, {10, 0}, false}, Corner(20, 0),
-                                Corner(30, 0)}, 1, 0, 0, 0},
+                                Corner(30, 0)}, 0, 0, 0, 1, 0},
+      {"an anchor moved and the next removed", {Corner(0, 0), Corner(10, 3), Corner(30, 0)}, 1, 0, 1, 0, 3},
       // A curve bulging to v = 4 at its middle: 3/4 of its handles' height.
       {"a straight piece bent", {Corner(0, 0), PathSegment{{10, 0}, {10, 0}, {10, 0 + 16.0f / 3}, true},
                                  PathSegment{{20, 0}, {20, 16.0f / 3}, {20, 0}, true}, Corner(30, 0)},
-       2, 0, 0, 4},
+       0, 0, 0, 2, 4},
   };
   for (const Case& c : cases) {
     TwoDocuments documents({{Corner(0, 0), Corner(10, 0), Corner(20, 0), Corner(30, 0)}});
     Document after = documents.before;
     ASSERT_EQ(after.Art().EditPath(documents.paths[0])->AssignSegments(c.after), kNoError);
     const OutlineChanges changes = CompareOutlines(documents.before, after);
-    EXPECT_EQ(changes.changed, c.changed) << c.what;
+    EXPECT_EQ(changes.moved, c.moved) << c.what;
+    EXPECT_EQ(changes.reshaped, c.reshaped) << c.what;
     EXPECT_EQ(changes.added, c.added) << c.what;
     EXPECT_EQ(changes.removed, c.removed) << c.what;
     EXPECT_NEAR(changes.largestDistance, c.distance, 1e-3) << c.what;
