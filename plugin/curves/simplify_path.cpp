@@ -563,7 +563,8 @@ ErrorCode SearchNextSection(ArtHandle root, bool* found) {
   visitor.artFilter = UsableArtFilter;
   visitor.pathAction = SearchNextInPath;
   visitor.userData = &search;
-  if (ErrorCode error = WalkResult(WalkArt(root, visitor), search.found)) return error;
+  const ErrorCode walked = WalkArt(root, visitor);
+  if (ErrorCode error = WalkResult(walked, search.found)) return error;
   if (!search.found) {
     suites::ToolkitBasic()->Beep();
     if (ErrorCode error = DeselectAll(root)) return error;
