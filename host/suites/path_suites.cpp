@@ -7,6 +7,7 @@
 // signed 16-bit range of the interface; a count that would pass it is refused,
 // never wrapped.
 #include <cmath>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -25,8 +26,12 @@ const PathArt* FindPath(Host& host, ArtHandle path) {
   return host.document().Art().Path(FromArtHandle(path));
 }
 
+// For a handle FindPath has resolved: the tree gives null only when it cannot
+// copy a shared body, which SuiteCall reports as kOutOfMemoryError.
 PathArt* EditPath(Host& host, ArtHandle path) {
-  return host.document().Art().EditPath(FromArtHandle(path));
+  PathArt* edited = host.document().Art().EditPath(FromArtHandle(path));
+  if (edited == nullptr) throw std::bad_alloc();
+  return edited;
 }
 
 // The interface's segment and the model's are the same record, field by field.
@@ -360,8 +365,7 @@ static ErrorCode PathDeleteSegments(ArtHandle path, int16_t first, int16_t count
     if (found == nullptr) return kBadParameterError;
     if (first < 0 || count < 0 || int32_t{first} + count > found->SegmentCount()) return kBadParameterError;
     if (count == 0) return kNoError;
-    PathArt* edited = EditPath(host, path);
-    return edited != nullptr ? edited->DeleteSegments(first, count) : kOutOfMemoryError;
+    return EditPath(host, path)->DeleteSegments(first, count);
   });
 }
 
@@ -374,8 +378,7 @@ static ErrorCode PathInsertSegments(ArtHandle path, int16_t first, int16_t count
     if (count == 0) return kNoError;
     std::vector<PathSegment> converted(static_cast<size_t>(count));
     for (size_t i = 0; i < converted.size(); ++i) converted[i] = FromInterface(segments[i]);
-    PathArt* edited = EditPath(host, path);
-    return edited != nullptr ? edited->InsertSegments(first, converted) : kOutOfMemoryError;
+    return EditPath(host, path)->InsertSegments(first, converted);
   });
 }
 

@@ -62,7 +62,10 @@ enum {
   kPlaceInsideOnBottom = 4 /* prep's bottom child */
 };
 /* An ordered set of art objects, owned by the plug-in from NewArtSet to
- * DisposeArtSet. */
+ * DisposeArtSet. The host counts the sets it holds, so a forgotten set shows;
+ * a disposed set's reference is refused, never followed. A set holds handles:
+ * art disposed of after it was added stays in the set as a handle that no
+ * longer resolves. */
 typedef struct ArtSetOpaque* ArtSetRef;
 
 /* "AI Art Set Suite" 5. Every operation fails with kBadParameterError for a
@@ -74,16 +77,18 @@ typedef struct ArtSetSuite {
   ErrorCode (*CountArtSet)(ArtSetRef set, int32_t* count);
   /* The art at index (0 to count - 1); kBadParameterError outside. */
   ErrorCode (*IndexArtSet)(ArtSetRef set, int32_t index, ArtHandle* art);
-  /* Appends art unless the set holds it already. */
+  /* Appends art unless the set holds it already; kBadParameterError for art
+   * that does not resolve. */
   ErrorCode (*AddArtToArtSet)(ArtSetRef set, ArtHandle art);
 } ArtSetSuite;
 
 /* "AI Matching Art Suite" 2. */
 typedef struct MatchingArtSuite {
   int32_t version;
-  /* Fills set (emptied first) with the selected art of usable layers, front to
-   * back: the outermost selected objects, not the members inside a selected
-   * group or compound path. */
+  /* Fills set (emptied first) with the selected art of usable (visible and
+   * editable) layers, front to back: the outermost selected objects, not the
+   * members inside a selected group or compound path. Hidden or locked art
+   * is left out with everything inside it. */
   ErrorCode (*GetSelectedArt)(ArtSetRef set);
 } MatchingArtSuite;
 /* "AI Layer Suite" 7: the document's layers, front to back (the first is the
@@ -108,12 +113,14 @@ typedef struct TagSuite {
   int32_t version;
   /* Copies the value of tag name into the caller's value[0..capacity-1],
    * ending it with 0; kNotFoundError when art has no such tag,
-   * kBadParameterError when the value and its end do not fit in capacity. */
+   * kBadParameterError when the value and its end do not fit in capacity.
+   * Nothing is written on failure. */
   ErrorCode (*GetArtTag)(ArtHandle art, const char* name, char* value, int32_t capacity);
   /* Creates or replaces tag name, as part of the running message's undo
-   * transaction. */
+   * transaction; writing the value the tag has already is no change. */
   ErrorCode (*SetArtTag)(ArtHandle art, const char* name, const char* value);
-  /* kNotFoundError when art has no such tag. */
+  /* Removes tag name, as part of the running message's undo transaction;
+   * kNotFoundError when art has no such tag. */
   ErrorCode (*RemoveArtTag)(ArtHandle art, const char* name);
 } TagSuite;
 /* "AI Document Suite" 5. */

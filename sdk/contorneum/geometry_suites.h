@@ -21,7 +21,9 @@ typedef struct RealMathSuite {
    * point); does nothing when a pointer is null. */
   void (*TransformPoint)(const RealMatrix* matrix, const RealPoint* point, RealPoint* result);
   /* Sets the caller's *matrix to a rotation by angle radians about the
-   * origin, counter-clockwise in document space (v up). */
+   * origin, counter-clockwise in document space (v up): a = d = cos, b = sin,
+   * c = -sin, no translation. A null matrix or a non-finite angle does
+   * nothing. */
   void (*SetMatrixRotate)(RealMatrix* matrix, double angle);
 } RealMathSuite;
 

@@ -100,15 +100,22 @@ typedef struct RealBezier {
 } RealBezier;
 
 /* "AI Real Bezier Suite" 1: arithmetic on the caller's curves; nothing is
- * kept. */
+ * kept, and a null pointer makes a call do nothing (or answer false). A t
+ * outside 0 to 1 is taken at the nearer end, a NaN t as 0, so that no call
+ * gives a point off the curve. */
 typedef struct RealBezierSuite {
   int32_t version;
   /* Writes the point at parameter t (0 to 1) into the caller's *point. */
   void (*BezierPointAt)(const RealBezier* bezier, double t, RealPoint* point);
-  /* Splits the curve at t into the caller's *first and *second. */
+  /* Splits the curve at t into the caller's *first and *second (either may
+   * be bezier itself); first->p3 and second->p0 are the same point. */
   void (*BezierDivide)(const RealBezier* bezier, double t, RealBezier* first, RealBezier* second);
   /* True when some point of the curve lies within tolerance of the rectangle
-   * (inside it, or nearer than tolerance to its border). */
+   * (inside it, on its border, or no farther than tolerance from it, measured
+   * as a straight distance, so a rectangle's corner reaches tolerance round
+   * it). Either corner order is the same rectangle; a curve that crosses it
+   * with every control point outside counts. A negative or NaN tolerance is
+   * 0; a non-finite curve or rectangle answers false. */
   bool (*BezierIntersectsRect)(const RealBezier* bezier, const RealRect* rect, double tolerance);
 } RealBezierSuite;
 
@@ -129,11 +136,16 @@ typedef struct PathHitResult {
 /* "AI Hit Test Suite" 1. */
 typedef struct HitTestSuite {
   int32_t version;
-  /* Tests path at point within tolerance (document units): anchors first,
-   * then handles of anchors whose state shows them (selected anchors and
-   * their neighbours), then curves, the nearest of each kind winning. Fills
-   * the caller's *result; a miss is no error. Only paths are tested;
-   * kBadParameterError for other art. */
+  /* Tests path at point within tolerance (document units; a distance equal
+   * to it hits): anchors first, then the handles that show, then curves, the
+   * nearest of each kind winning (the lowest segment of equals). A handle
+   * shows when the curve it shapes is selected: the curve from anchor a to
+   * anchor b (the out handle of a, the in handle of b) is selected when a's
+   * state has its out handle or b's its in handle, a selected anchor counting
+   * as both; the in handle of a selected first anchor of an open path shows
+   * too. Fills the caller's *result (hit false on a miss, which is no error).
+   * kBadParameterError for art that is not a path, a null pointer, a point
+   * that is not finite, or a negative or non-finite tolerance. */
   ErrorCode (*HitTestPath)(ArtHandle path, const RealPoint* point, float tolerance, PathHitResult* result);
 } HitTestSuite;
 
@@ -144,8 +156,11 @@ typedef struct TransformArtSuite {
    * message's undo transaction: a path's anchors and handles, a raster's or
    * placed art's placement. A group or compound path has no geometry of its
    * own, so its members are left alone and a walk that transforms every
-   * object it reaches moves each path exactly once. Stroke widths are scaled
-   * by lineScale. kBadParameterError for a non-finite matrix or lineScale. */
+   * object it reaches moves each path exactly once. Other art (text and the
+   * rest, kept as the file gave it) is left alone too. Stroke widths are
+   * scaled by lineScale. kBadParameterError, the art unchanged, for a null
+   * or stale handle, a non-finite matrix, a negative or non-finite
+   * lineScale, or a result that would not be finite. */
   ErrorCode (*TransformArt)(ArtHandle art, const RealMatrix* matrix, float lineScale);
 } TransformArtSuite;
 
