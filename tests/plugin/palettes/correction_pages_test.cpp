@@ -428,6 +428,23 @@ TEST_F(CorrectionClicksTest, SmoothStraightensAnAlmostSmoothCorner) {
   EXPECT_NEAR(cross, 0, 1e-3) << "the handles and the anchor lie on one line";
 }
 
+TEST_F(CorrectionClicksTest, AlignFindsAndStraightensAWanderingRun) {
+  StartWithPalettes();
+  const host::ArtId path = AddPath({Corner(0, 0), Corner(50, 0.5f), Corner(100, 0)});
+  ClickThrough(kAlignPointsTool, {31, 32});
+  EXPECT_TRUE(gOutcomes[0].found) << "the run lies within the default 1.5";
+  EXPECT_TRUE(gOutcomes[1].found);
+  const auto anchors = Path(path).Segments();
+  ASSERT_GE(anchors.size(), 2u);
+  const RealPoint first = anchors.front().p;
+  const RealPoint last = anchors.back().p;
+  for (const host::PathSegment& anchor : anchors) {
+    const double cross =
+        (last.h - first.h) * (anchor.p.v - first.v) - (last.v - first.v) * (anchor.p.h - first.h);
+    EXPECT_NEAR(cross, 0, 1e-2) << "every anchor lies on one line";
+  }
+}
+
 TEST_F(CorrectionPagesTest, TheTipsComeInTheHostsLanguage) {
   const struct {
     int32_t language;
