@@ -9,13 +9,7 @@
 // time, search next and apply until nothing more is found. A --marquee is
 // dragged with the tool instead, which selects by the tool's own rules, and
 // the selection is applied. The corrected document is written whole.
-#include <zlib.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -26,13 +20,10 @@
 #include "cli/plugin_session.h"
 #include "cli/tool_options.h"
 #include "cli/tool_scope.h"
-#include "formats/atomic_output_file.h"
 #include "formats/document_output.h"
 #include "formats/svg_writer.h"
 #include "toolkit/command_line_presenter.h"
-#ifdef CONTORNEUM_HAS_SVG_READER
-#include "formats/svg_reader.h"
-#endif
+#include "formats/vector_document.h"
 
 namespace contorneum::host {
 namespace {
@@ -61,62 +52,6 @@ int UsageError(CommandContext& context, const CorrectionTool& tool, const std::s
   return kExitUsage;
 }
 
-// The bytes of a file, or of standard input for "-".
-StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& input) {
-  std::vector<uint8_t> bytes;
-  if (input == "-") {
-    std::cin.clear();
-    bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
-    if (std::cin.bad()) return Status::Failure("(standard input): cannot read it");
-    return bytes;
-  }
-  std::error_code error;
-  if (std::filesystem::is_directory(input, error)) return Status::Failure(input + ": is a folder, not a document");
-  std::ifstream file(input, std::ios::binary);
-  if (!file) return Status::Failure(input + ": cannot open it: " + std::strerror(errno));
-  bytes.assign(std::istreambuf_iterator<char>(file), {});
-  if (file.bad()) return Status::Failure(input + ": cannot read it");
-  return bytes;
-}
-
-// A gzip stream (an .svgz, whatever its name) is unpacked, up to a limit that
-// keeps a small hostile file from filling the memory.
-StatusOr<std::vector<uint8_t>> Uncompressed(std::vector<uint8_t> bytes, const std::string& name) {
-  if (bytes.size() < 2 || bytes[0] != 0x1f || bytes[1] != 0x8b) return bytes;
-  constexpr size_t kMaxUncompressedBytes = size_t{1} << 30;
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + 15) != Z_OK) return Status::Failure(name + ": cannot start the decompression");
-  std::vector<uint8_t> out;
-  stream.next_in = bytes.data();
-  stream.avail_in = static_cast<uInt>(bytes.size());
-  int result = Z_OK;
-  while (result == Z_OK) {
-    if (out.size() >= kMaxUncompressedBytes) break;
-    const size_t done = out.size();
-    out.resize(done + (size_t{1} << 20));
-    stream.next_out = out.data() + done;
-    stream.avail_out = static_cast<uInt>(out.size() - done);
-    result = inflate(&stream, Z_NO_FLUSH);
-    out.resize(out.size() - stream.avail_out);
-  }
-  inflateEnd(&stream);
-  if (result == Z_OK) return Status::Failure(name + ": unpacks to more than 1 GiB");
-  if (result != Z_STREAM_END) return Status::Failure(name + ": the compressed data is damaged or cut short");
-  return out;
-}
-
-StatusOr<Document> ReadInputDocument(const std::string& input) {
-  StatusOr<std::vector<uint8_t>> bytes = ReadInputBytes(input);
-  if (!bytes.ok()) return bytes.status();
-  StatusOr<std::vector<uint8_t>> svg = Uncompressed(std::move(bytes.value()), InputName(input));
-  if (!svg.ok()) return svg.status();
-#ifdef CONTORNEUM_HAS_SVG_READER
-  return ReadSvgDocument(svg.value(), InputName(input));
-#else
-  return Status::Failure(InputName(input) + ": SVG documents cannot be read by this build");
-#endif
-}
-
 // The same file under two names: the same device and inode, or, for a file
 // that does not exist yet, the same resolved path.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -128,38 +63,6 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return ignored ? std::filesystem::absolute(path).lexically_normal() : canonical;
   };
   return resolved(a) == resolved(b);
-}
-
-bool IsSvgz(const std::string& output) {
-  std::string extension = std::filesystem::path(output).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".svgz";
-}
-
-// The SVG text, gzip-compressed, written atomically.
-StatusOr<uint64_t> WriteSvgzFile(const Document& document, const OutputOptions& options,
-                                 const std::filesystem::path& target) {
-  StatusOr<std::string> svg = WriteSvg(document, options);
-  if (!svg.ok()) return svg.status();
-  z_stream stream{};
-  // 16 + 15: a gzip wrapper around a 32 KiB window.
-  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    return Status::Failure(target.string() + ": cannot start the compression");
-  std::vector<uint8_t> compressed(deflateBound(&stream, svg->size()));
-  stream.next_in = reinterpret_cast<Bytef*>(svg->data());
-  stream.avail_in = static_cast<uInt>(svg->size());
-  stream.next_out = compressed.data();
-  stream.avail_out = static_cast<uInt>(compressed.size());
-  const int result = deflate(&stream, Z_FINISH);
-  compressed.resize(stream.total_out);
-  deflateEnd(&stream);
-  if (result != Z_STREAM_END) return Status::Failure(target.string() + ": the compression failed");
-  StatusOr<AtomicOutputFile> file = AtomicOutputFile::Create(target);
-  if (!file.ok()) return file.status();
-  if (Status written = file->Write(compressed); !written.ok()) return written;
-  if (InterruptRequested()) return Status::Failure(target.string() + ": not written (interrupted)");
-  if (Status committed = file->Commit(); !committed.ok()) return committed;
-  return static_cast<uint64_t>(compressed.size());
 }
 
 // A fingerprint of every path's geometry: two equal readings mean an apply
@@ -339,11 +242,10 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
   if (target && options.input != "-" && SameFile(*target, options.input))
     return UsageError(context, tool, "refusing to overwrite the input " + options.input + " with the output");
 
-  StatusOr<Document> read = ReadInputDocument(options.input);
+  // The reader's messages start with the input's name.
+  StatusOr<Document> read = ReadVectorDocument(options.input);
   if (!read.ok()) {
-    const std::string& message = read.message();
-    context.err << "contorneum: " << (message.starts_with(InputName(options.input)) ? "" : InputName(options.input) + ": ")
-                << message << '\n';
+    context.err << "contorneum: " << read.message() << '\n';
     return kExitFailure;
   }
   const Document original = read.value();
@@ -413,11 +315,9 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
 
   OutputOptions output;
   output.precision = options.precision;
-  StatusOr<uint64_t> written =
-      !target           ? WriteSvgToStream(result, output, std::cout)
-      : IsSvgz(*target) ? WriteSvgzFile(result, output, *target)
-                        : WriteDocumentFile(result, output, *OutputFormatOfPath(*target), *target,
-                                            [] { return InterruptRequested(); });
+  StatusOr<uint64_t> written = target ? WriteDocumentFile(result, output, *OutputFormatOfPath(*target), *target,
+                                                          [] { return InterruptRequested(); })
+                                      : WriteSvgToStream(result, output, std::cout);
   if (InterruptRequested()) return kExitInterrupted;
   if (!written.ok()) {
     context.err << "contorneum: " << written.message() << '\n';

@@ -134,11 +134,7 @@ Status ParseMarquee(const std::string& text, ToolOptions& options) {
 }
 
 bool TakesOutputName(const std::string& output) {
-  if (output == "-") return true;
-  std::string extension = std::filesystem::path(output).extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == ".svgz" || OutputFormatOfPath(output).has_value();
+  return output == "-" || OutputFormatOfPath(output).has_value();
 }
 
 }  // namespace
