@@ -74,8 +74,8 @@ ErrorCode AlignFlags::Write(ArtHandle path, int32_t anchorCount) {
   // Marks of anchors the path no longer has would wrongly hold for anchors it
   // may gain.
   for (int32_t anchor = anchorCount; anchor < length * kMarksPerByte; ++anchor) {
-    bytes_[anchor / kMarksPerByte] = static_cast<char>(static_cast<unsigned char>(bytes_[anchor / kMarksPerByte]) &
-                                                        ~MaskOf(anchor));
+    bytes_[anchor / kMarksPerByte] =
+        static_cast<char>(static_cast<unsigned char>(bytes_[anchor / kMarksPerByte]) & ~MaskOf(anchor));
   }
   bytes_[length] = '\0';
   length_ = length;

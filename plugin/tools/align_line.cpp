@@ -64,7 +64,8 @@ ErrorCode FeedPath(ArtHandle path, void* data) {
     const int before = i > 0 ? i - 1 : (closed ? count - 1 : -1);
     if (before >= 0 && before != i && selected(before)) {
       if (previousIndex != before) {
-        if (ErrorCode error = paths.GetPathSegments(path, static_cast<int16_t>(before), 1, &previous)) return error;
+        if (ErrorCode error = paths.GetPathSegments(path, static_cast<int16_t>(before), 1, &previous))
+          return error;
       }
       if (CurveIsBent(previous, segment)) {
         const AlignVector p0 = ToAlignVector(previous.p);

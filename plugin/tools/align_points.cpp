@@ -43,8 +43,8 @@ ErrorCode ReadSegment(ArtHandle path, int32_t index, PathSegment* segment) {
 // and anchors in path order, that differs from the anchor. The search goes
 // once around a closed path; an open path ends at its end anchors, which have
 // no neighbour beyond them. *found is false when every point met coincides.
-ErrorCode NeighbourDirection(ArtHandle path, int32_t count, bool closed, int32_t anchor, const PathSegment& end,
-                             bool backwards, AlignVector* direction, bool* found) {
+ErrorCode NeighbourDirection(ArtHandle path, int32_t count, bool closed, int32_t anchor,
+                             const PathSegment& end, bool backwards, AlignVector* direction, bool* found) {
   *found = false;
   auto take = [&](RealPoint point) {
     if (SamePoint(point, end.p)) return false;
@@ -108,7 +108,8 @@ void MoveEndOntoLine(const AlignLine& line, PathSegment* end, RealPoint PathSegm
 }
 
 // A smooth end anchor keeps its outer handle tangent to the new segment.
-void AlignSmoothHandle(const AlignLine& line, PathSegment* end, RealPoint PathSegment::*handle, bool hadHandle) {
+void AlignSmoothHandle(const AlignLine& line, PathSegment* end, RealPoint PathSegment::*handle,
+                       bool hadHandle) {
   if (end->corner) return;
   if (!hadHandle) {
     end->*handle = end->p;
@@ -137,14 +138,16 @@ ErrorCode AlignRun(const AlignLine& line, ArtHandle path, int32_t count, bool cl
 
   AlignVector incoming;
   bool slideFirst = false;
-  if (ErrorCode error = NeighbourDirection(path, count, closed, f, first, true, &incoming, &slideFirst)) return error;
+  if (ErrorCode error = NeighbourDirection(path, count, closed, f, first, true, &incoming, &slideFirst))
+    return error;
   MoveEndOntoLine(line, &first, &PathSegment::in, &PathSegment::out, single, slideFirst, incoming);
   if (single) return suites::Path()->SetPathSegments(path, static_cast<int16_t>(f), 1, &first);
   AlignSmoothHandle(line, &first, &PathSegment::in, firstHadIn);
 
   AlignVector outgoing;
   bool slideLast = false;
-  if (ErrorCode error = NeighbourDirection(path, count, closed, l, last, false, &outgoing, &slideLast)) return error;
+  if (ErrorCode error = NeighbourDirection(path, count, closed, l, last, false, &outgoing, &slideLast))
+    return error;
   MoveEndOntoLine(line, &last, &PathSegment::out, &PathSegment::in, false, slideLast, outgoing);
   AlignSmoothHandle(line, &last, &PathSegment::out, lastHadOut);
 
@@ -156,7 +159,8 @@ ErrorCode AlignRun(const AlignLine& line, ArtHandle path, int32_t count, bool cl
   if (f < l) {
     const int32_t between = l - f - 1;
     if (between > 0) {
-      if (ErrorCode error = paths.DeletePathSegments(path, static_cast<int16_t>(f + 1), static_cast<int16_t>(between)))
+      if (ErrorCode error =
+              paths.DeletePathSegments(path, static_cast<int16_t>(f + 1), static_cast<int16_t>(between)))
         return error;
       flags->Remove(f + 1, between);
     }
@@ -190,7 +194,8 @@ ErrorCode AlignPath(ArtHandle path, void* data) {
   // bits mirrors the path's anchors as runs are collapsed.
   auto selected = [&](int32_t i) { return (bits[i] & kBitAnchor) != 0; };
   auto forget = [&](int32_t first, int32_t removed) {
-    std::memmove(bits.data() + first, bits.data() + first + removed, static_cast<size_t>(count - first - removed));
+    std::memmove(bits.data() + first, bits.data() + first + removed,
+                 static_cast<size_t>(count - first - removed));
     count -= removed;
   };
 
@@ -208,8 +213,8 @@ ErrorCode AlignPath(ArtHandle path, void* data) {
     if (ErrorCode error = AlignRun(line, path, count, closed, f, l, &flags, &before, &after)) return error;
     forget(f + 1, after);
     forget(0, before);
-    start = 1;              // just after the run's last anchor, now anchor 0
-    stop = f - before;      // the run's first anchor
+    start = 1;          // just after the run's last anchor, now anchor 0
+    stop = f - before;  // the run's first anchor
   }
   for (int32_t i = start; i < stop;) {
     if (!selected(i)) {

@@ -53,9 +53,9 @@ class CandidateList {
     if (count_ == capacity_) {
       void* grown = nullptr;
       const size_t size = static_cast<size_t>(capacity_ + kCandidateChunk) * sizeof(AlignCandidate);
-      const ErrorCode error = data_ == nullptr
-                                  ? suites::Blocks()->AllocateBlock(size, kCandidateBlockName, &grown)
-                                  : suites::Blocks()->ReallocateBlock(data_, size, kCandidateBlockName, &grown);
+      const ErrorCode error =
+          data_ == nullptr ? suites::Blocks()->AllocateBlock(size, kCandidateBlockName, &grown)
+                           : suites::Blocks()->ReallocateBlock(data_, size, kCandidateBlockName, &grown);
       if (error != kNoError) return error;
       data_ = static_cast<AlignCandidate*>(grown);
       capacity_ += kCandidateChunk;

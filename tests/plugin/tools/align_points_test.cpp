@@ -1,6 +1,8 @@
 // Align Points on documents built in the test: the search for nearly
 // collinear anchors, the alignment of the selected runs, the reads of the
 // tolerance and the angle, and the flags that make repeated searches advance.
+#include "tools/align_points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "correction_document_fixture.h"
-#include "tools/align_points.h"
 #include "tools/art_filters.h"
 #include "tools/selection_state.h"
 
@@ -36,7 +37,8 @@ std::vector<RealPoint> Zigzag(RealPoint start, double angle, int count, double s
   for (int i = 0; i < count; ++i) {
     const double s = spacing * i;
     const double c = offsets[i % offsets.size()];
-    points.push_back({static_cast<float>(start.h + s * u.x + c * u.y), static_cast<float>(start.v + s * u.y - c * u.x)});
+    points.push_back(
+        {static_cast<float>(start.h + s * u.x + c * u.y), static_cast<float>(start.v + s * u.y - c * u.x)});
   }
   return points;
 }
@@ -83,11 +85,13 @@ class AlignPointsTest : public CorrectionDocumentTest {
 // least-squares line is that line. (Neighbouring segments of a zigzag that
 // swings 0.4 points either way already part by 1.6 points, more than the
 // tolerance: the search could not start from any of them.)
-const std::vector<double> kSymmetricOffsets = {0.3, -0.3, 0.2, -0.2, 0.1, -0.1, -0.1, 0.1, -0.2, 0.2, -0.3, 0.3};
+const std::vector<double> kSymmetricOffsets = {0.3,  -0.3, 0.2,  -0.2, 0.1,  -0.1,
+                                               -0.1, 0.1,  -0.2, 0.2,  -0.3, 0.3};
 constexpr RealPoint kZigzagStart = {100, 200};
 
 TEST_F(AlignPointsTest, AZigzagIsFoundWholeAlignedOnItsLineAndNotFoundAgain) {
-  const ArtHandle path = AddPath(FirstLayerGroup(), Polyline(Zigzag(kZigzagStart, 20, 12, 15, kSymmetricOffsets)));
+  const ArtHandle path =
+      AddPath(FirstLayerGroup(), Polyline(Zigzag(kZigzagStart, 20, 12, 15, kSymmetricOffsets)));
 
   ASSERT_TRUE(Search());
   EXPECT_EQ(SelectedAnchors(path), Range(0, 11));
@@ -142,7 +146,8 @@ TEST_F(AlignPointsTest, TheSearchFindsRunsWithinTheToleranceAlongAnyLineOrTheRef
     gGlobals->AlignPointTolerance = c.tolerance;
     gGlobals->AlignPointUseRefAngle = c.useReference;
     gGlobals->alignReferenceAngle = c.referenceAngle;
-    const ArtHandle path = AddPath(FirstLayerGroup(), Polyline(Zigzag({300, 300}, c.angle, 8, 15, {c.offset, -c.offset})));
+    const ArtHandle path =
+        AddPath(FirstLayerGroup(), Polyline(Zigzag({300, 300}, c.angle, 8, 15, {c.offset, -c.offset})));
     const int32_t beeps = Beeps();
     EXPECT_EQ(Search(), c.found);
     EXPECT_EQ(SelectedAnchors(path), c.found ? Range(0, 7) : std::vector<int>{});
@@ -151,14 +156,15 @@ TEST_F(AlignPointsTest, TheSearchFindsRunsWithinTheToleranceAlongAnyLineOrTheRef
 }
 
 TEST_F(AlignPointsTest, AStraightPolylineIsNeverReportedAndAnAlmostStraightCurveIsReportedAlone) {
-  const ArtHandle line = AddPath(FirstLayerGroup(), Polyline({{0, 0}, {10, 5}, {20, 10}, {30, 15}, {40, 20}}));
+  const ArtHandle line =
+      AddPath(FirstLayerGroup(), Polyline({{0, 0}, {10, 5}, {20, 10}, {30, 15}, {40, 20}}));
   ASSERT_EQ(Search(), false);
   EXPECT_TRUE(SelectedAnchors(line).empty());
   EXPECT_EQ(Flags(line), nullptr);
 
   // Bulging 0.375 points from its chord.
-  const ArtHandle curve =
-      AddPath(FirstLayerGroup(), {{{100, 100}, {100, 100}, {130, 100.5f}}, {{200, 100}, {170, 100.5f}, {200, 100}}});
+  const ArtHandle curve = AddPath(
+      FirstLayerGroup(), {{{100, 100}, {100, 100}, {130, 100.5f}}, {{200, 100}, {170, 100.5f}, {200, 100}}});
   ASSERT_TRUE(Search());
   EXPECT_EQ(SelectedAnchors(curve), (std::vector<int>{0, 1}));
   EXPECT_TRUE(SelectedAnchors(line).empty());
@@ -227,7 +233,7 @@ TEST_F(AlignPointsTest, TheFlagsSurviveInTheDocument) {
 // Aligning a run renumbers the anchors after it; the next search must still
 // skip what was reported and find what was not.
 TEST_F(AlignPointsTest, SearchAfterAligningFindsTheNextRunOfTheSamePath) {
-  std::vector<RealPoint> points = Zigzag({0, 0}, 0, 6, 30, {0.3, -0.3});      // anchors 0 to 5
+  std::vector<RealPoint> points = Zigzag({0, 0}, 0, 6, 30, {0.3, -0.3});                     // anchors 0 to 5
   for (const RealPoint& p : Zigzag({200, 50}, 90, 5, 10, {0.3, -0.3})) points.push_back(p);  // 6 to 10
   const ArtHandle path = AddPath(FirstLayerGroup(), Polyline(points));
 
@@ -280,9 +286,10 @@ TEST_F(AlignPointsTest, AnEndAnchorSlidesAlongASteepNeighbourAndMovesAcrossAShal
 TEST_F(AlignPointsTest, AClosedPathsRunAcrossAnchorZeroIsAlignedAsOneRun) {
   // The bottom edge is anchors 6, 7, 0 and 1; the steep sides from 5 to 6 and
   // from 1 to 2 keep their directions.
-  const ArtHandle path = AddPath(FirstLayerGroup(),
-                                 Polyline({{30, -0.2f}, {40, 0.2f}, {50, 20}, {40, 40}, {10, 40}, {0, 20}, {10, 0.2f}, {20, -0.2f}}),
-                                 true);
+  const ArtHandle path = AddPath(
+      FirstLayerGroup(),
+      Polyline({{30, -0.2f}, {40, 0.2f}, {50, 20}, {40, 40}, {10, 40}, {0, 20}, {10, 0.2f}, {20, -0.2f}}),
+      true);
   const std::vector<host::PathSegment> before = Segments(path);
   SelectAnchors(path, {6, 7, 0, 1});
   ASSERT_TRUE(Align());
@@ -358,7 +365,8 @@ TEST_F(AlignPointsTest, ReadAlignToleranceMeasuresFromTheLongestSelectedSegment)
   };
   // The longest segment runs from (10, 0) to (20, 0.5); (0, 0) is farthest
   // from its line, and 0.25 from the horizontal through its midpoint.
-  const Case cases[] = {{"along the segment", 0, 0.5 / std::sqrt(1.0025) + 0.01}, {"reference angle 0", 1, 0.26}};
+  const Case cases[] = {{"along the segment", 0, 0.5 / std::sqrt(1.0025) + 0.01},
+                        {"reference angle 0", 1, 0.26}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NextCase();
@@ -427,12 +435,15 @@ TEST_F(AlignPointsTest, ARunOnAPathOfCoincidentPointsEndsAndStaysFinite) {
 TEST_F(AlignPointsTest, LockedAndHiddenArtIsNeitherAlignedNorFound) {
   const ArtHandle group = FirstLayerGroup();
   const ArtHandle usable = AddPath(group, Polyline(Zigzag({0, 0}, 0, 6, 20, {0.3, -0.3})));
-  const ArtHandle locked = AddPath(group, Polyline(Zigzag({0, 100}, 0, 6, 20, {0.3, -0.3})), false, host::kArtLocked);
-  const ArtHandle hidden = AddPath(group, Polyline(Zigzag({0, 200}, 0, 6, 20, {0.3, -0.3})), false, host::kArtHidden);
+  const ArtHandle locked =
+      AddPath(group, Polyline(Zigzag({0, 100}, 0, 6, 20, {0.3, -0.3})), false, host::kArtLocked);
+  const ArtHandle hidden =
+      AddPath(group, Polyline(Zigzag({0, 200}, 0, 6, 20, {0.3, -0.3})), false, host::kArtHidden);
   const ArtHandle lockedGroup = AddGroup(group, host::kArtLocked);
   const ArtHandle inside = AddPath(lockedGroup, Polyline(Zigzag({0, 300}, 0, 6, 20, {0.3, -0.3})));
   const host::LayerId lockedLayer = AddLayer(true, false);
-  const ArtHandle onLocked = AddPath(LayerGroup(lockedLayer), Polyline(Zigzag({0, 400}, 0, 6, 20, {0.3, -0.3})));
+  const ArtHandle onLocked =
+      AddPath(LayerGroup(lockedLayer), Polyline(Zigzag({0, 400}, 0, 6, 20, {0.3, -0.3})));
   const ArtHandle untouchable[] = {locked, hidden, inside, onLocked};
 
   std::vector<host::PathArt> before;
@@ -508,7 +519,8 @@ TEST_F(AlignPointsTest, PropertiesOverRandomPathsAndSelections) {
       const host::PathArt& after = Body(paths[i]);
       EXPECT_EQ(after.Closed(), before[i].Closed());
       EXPECT_LE(after.SegmentCount(), before[i].SegmentCount());
-      for (const host::PathSegment& s : after.Segments()) ASSERT_TRUE(Finite(s.p) && Finite(s.in) && Finite(s.out));
+      for (const host::PathSegment& s : after.Segments())
+        ASSERT_TRUE(Finite(s.p) && Finite(s.in) && Finite(s.out));
       if (!before[i].AnySegmentSelected()) {
         EXPECT_EQ(after, before[i]) << "an unselected path changed";
       }

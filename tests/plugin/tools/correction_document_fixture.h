@@ -40,7 +40,8 @@ class CorrectionDocumentTest : public SelectionDocumentTest {
   void SelectAnchors(ArtHandle path, const std::vector<int>& anchors) {
     host::PathArt* body = Tree().EditPath(Id(path));
     ASSERT_NE(body, nullptr);
-    for (int anchor : anchors) ASSERT_EQ(body->SetSelectState(anchor, host::SegmentSelectState::kAnchor), kNoError);
+    for (int anchor : anchors)
+      ASSERT_EQ(body->SetSelectState(anchor, host::SegmentSelectState::kAnchor), kNoError);
     SetAttributes(path, host::kArtSelected, host::kArtSelected);
   }
 
@@ -63,7 +64,8 @@ class CorrectionDocumentTest : public SelectionDocumentTest {
     std::vector<int> selected;
     const std::vector<int> states = States(path);
     for (size_t i = 0; i < states.size(); ++i) {
-      if (states[i] == static_cast<int>(host::SegmentSelectState::kAnchor)) selected.push_back(static_cast<int>(i));
+      if (states[i] == static_cast<int>(host::SegmentSelectState::kAnchor))
+        selected.push_back(static_cast<int>(i));
     }
     return selected;
   }

@@ -1,6 +1,8 @@
 // Right Drawing on documents built in the test: the drawing turns by the
 // small angle that puts the selected points on the nearest axis, about the
 // centre of the usable layers, and only its usable art turns.
+#include "tools/right_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "correction_document_fixture.h"
-#include "tools/right_drawing.h"
 
 namespace contorneum {
 namespace {
@@ -17,7 +18,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Float matrices on coordinates of a few hundred points.
 constexpr double kRotationTolerance = 2e-3;
 
-void ExpectRotated(const host::PathArt& before, const host::PathArt& after, RealPoint centre, double degrees) {
+void ExpectRotated(const host::PathArt& before, const host::PathArt& after, RealPoint centre,
+                   double degrees) {
   ASSERT_EQ(after.SegmentCount(), before.SegmentCount());
   EXPECT_EQ(after.Closed(), before.Closed());
   for (int i = 0; i < before.SegmentCount(); ++i) {
@@ -52,7 +54,7 @@ TEST_F(RightDrawingTest, TheUsableArtTurnsOntoTheNearestAxisAboutTheUsableLayers
     double rotation;  // that puts it on the nearest axis
     bool vertical;
   };
-  const Case cases[] = {{3, -3, false},  {-3, 3, false}, {88, 2, true},    {-88, -2, true},
+  const Case cases[] = {{3, -3, false},   {-3, 3, false},   {88, 2, true},  {-88, -2, true},
                         {45, -45, false}, {-45, 45, false}, {46, 44, true}, {0, 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -69,9 +71,12 @@ TEST_F(RightDrawingTest, TheUsableArtTurnsOntoTheNearestAxisAboutTheUsableLayers
     const double r = c.angle * kPi / 180;
     const bool diagonal = std::fabs(std::fabs(c.angle) - 45) < 1e-9;
     const float dh = diagonal ? 50.0f : static_cast<float>(50 * std::cos(r));
-    const float dv = diagonal ? static_cast<float>(c.angle > 0 ? 50 : -50) : static_cast<float>(50 * std::sin(r));
-    const ArtHandle selected = AddPath(art, Polyline({{300, 400}, {300 + dh, 400 + dv}, {300 + 2 * dh, 400 + 2 * dv}}));
-    const ArtHandle curve = AddPath(art, {{{120, 150}, {110, 140}, {130, 160}, false}, {{180, 120}, {170, 110}, {190, 130}}}, true);
+    const float dv =
+        diagonal ? static_cast<float>(c.angle > 0 ? 50 : -50) : static_cast<float>(50 * std::sin(r));
+    const ArtHandle selected =
+        AddPath(art, Polyline({{300, 400}, {300 + dh, 400 + dv}, {300 + 2 * dh, 400 + 2 * dv}}));
+    const ArtHandle curve = AddPath(
+        art, {{{120, 150}, {110, 140}, {130, 160}, false}, {{180, 120}, {170, 110}, {190, 130}}}, true);
     const ArtHandle group = AddGroup(art);
     const ArtHandle inGroup = AddPath(group, Polyline({{400, 100}, {450, 130}}));
     const ArtHandle compound = AddCompoundPath(group);
@@ -128,13 +133,15 @@ TEST_F(RightDrawingTest, WithoutALineNothingTurns) {
 TEST_F(RightDrawingTest, AGivenRootTurnsItsChildrenAboutItsOwnCentre) {
   const ArtHandle layer = FirstLayerGroup();
   const ArtHandle root = AddGroup(layer);
-  const ArtHandle selected = AddPath(root, Polyline({{100, 100}, {150, 100 + 50 * std::tan(static_cast<float>(3 * kPi / 180))}}));
+  const ArtHandle selected =
+      AddPath(root, Polyline({{100, 100}, {150, 100 + 50 * std::tan(static_cast<float>(3 * kPi / 180))}}));
   const ArtHandle other = AddPath(root, Polyline({{120, 300}, {180, 340}}));
   const ArtHandle outside = AddPath(layer, Polyline({{500, 500}, {600, 600}}));
   SelectAll(selected);
   SetAttributes(root, host::kArtSelected, host::kArtSelected);
   const RealPoint centre = CentreOf(*Tree().Bounds(Id(root)));
-  const host::PathArt selectedBefore = Body(selected), otherBefore = Body(other), outsideBefore = Body(outside);
+  const host::PathArt selectedBefore = Body(selected), otherBefore = Body(other),
+                      outsideBefore = Body(outside);
 
   EXPECT_TRUE(Right(root));
 
