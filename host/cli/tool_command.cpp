@@ -263,7 +263,7 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
   if (tool.command == kRightDrawing.command && !options.marquee && !HoldsSelectedAnchors(working)) {
     return UsageError(context, tool,
                       "no points to put on an axis: give --marquee X0,Y0,X1,Y1 around them, or select them in "
-                      "the document (contorneum:anchors)");
+                      "the document (contorneum:selected and contorneum:anchors)");
   }
 
   SessionSettings settings;

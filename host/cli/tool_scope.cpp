@@ -86,10 +86,17 @@ std::pair<RealPoint, RealPoint> MarqueeInDocument(const Document& document, cons
 
 bool HoldsSelectedAnchors(const Document& document) {
   const ArtTree& tree = document.Art();
+  const auto artSelected = [&](ArtId art) {
+    for (; !art.IsNull(); art = tree.Parent(art)) {
+      if (tree.Attributes(art, kArtSelected) != 0) return true;
+    }
+    return false;
+  };
   return !document.Walk([&](ArtId art) {
     if (tree.Attributes(art, kArtHidden) != 0) return WalkStep::kSkipChildren;
     const PathArt* path = tree.Path(art);
-    if (path != nullptr && path->AnySegmentSelected() && document.IsArtEditable(art)) return WalkStep::kStop;
+    if (path != nullptr && path->AnySegmentSelected() && artSelected(art) && document.IsArtEditable(art))
+      return WalkStep::kStop;
     return WalkStep::kContinue;
   });
 }

@@ -50,8 +50,8 @@ using SavedLocks = std::vector<std::pair<ArtId, uint32_t>>;
 // The two corners of a marquee in document space.
 std::pair<RealPoint, RealPoint> MarqueeInDocument(const Document& document, const MarqueeCorners& marquee);
 
-// Whether any anchor of a visible, unlocked path is selected: the points Right
-// Drawing measures.
+// Whether a visible, unlocked path that is selected (itself or a group around
+// it) has selected anchors: the points Right Drawing measures.
 bool HoldsSelectedAnchors(const Document& document);
 
 // Gives result the selection of original: the selected flag of every art that

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -324,6 +325,67 @@ TEST_F(ToolCliTest, AnUnreadableInputFailsWithItsName) {
     EXPECT_EQ(run.err.rfind(std::string("contorneum: ") + input + ": ", 0), 0u) << run.err;
   }
   EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"broken.svg", "lines.svg"}));
+}
+
+// The d of the element with id, as numbers.
+std::vector<double> Numbers(const std::string& svg, const std::string& id) {
+  pugi::xml_document document;
+  EXPECT_TRUE(document.load_string(svg.c_str()));
+  std::string d = document.select_node(("//*[@id='" + id + "']").c_str()).node().attribute("d").value();
+  for (char& c : d) {
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == ',') c = ' ';
+  }
+  std::istringstream stream(d);
+  std::vector<double> numbers;
+  for (double value = 0; stream >> value;) numbers.push_back(value);
+  return numbers;
+}
+
+// A drawing 2 degrees askew whose bottom edge (two anchors) is selected in
+// the file, and two wandering lines: one alignment each.
+constexpr const char* kAskew = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:contorneum="urn:contorneum:svg:1" width="200" height="200">
+  <path id="edge" d="M20 100 L180 94.4 L180 20" fill="none" stroke="#000" contorneum:selected="true" contorneum:anchors="1 1 0"/>
+  <path id="wobble" d="M10 150 L40 150.3 L70 149.8 L100 150.2 L130 150" fill="none" stroke="#000"/>
+  <path id="wobble2" d="M10 180 L40 180.3 L70 179.8 L100 180.2 L130 180" fill="none" stroke="#000"/>
+</svg>
+)";
+
+TEST_F(ToolCliTest, RightDrawingPutsTheSelectedPointsOnAnAxis) {
+  Write("askew.svg", kAskew);
+  const ProcessRun run = Run({"right", "askew.svg", "-o", "out.svg"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<double> edge = Numbers(Work("out.svg"), "edge");
+  ASSERT_EQ(edge.size(), 6u);
+  EXPECT_NEAR(edge[1], edge[3], 0.01);  // the selected anchors share their y
+  // Everything turned, the line too.
+  EXPECT_NE(Numbers(Work("out.svg"), "wobble"), Numbers(kAskew, "wobble"));
+
+  // Without a selection in the file, the marquee names the points.
+  Write("plain.svg", std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="200">
+  <path id="edge" d="M20 100 L180 94.4 L180 20" fill="none" stroke="#000"/>
+</svg>
+)"));
+  const ProcessRun refused = Run({"right", "plain.svg", "-o", "plain-out.svg"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--marquee"), std::string::npos) << refused.err;
+}
+
+TEST_F(ToolCliTest, AlignSearchesAndAlignsUntilNothingIsLeft) {
+  Write("askew.svg", kAskew);
+  const ProcessRun run = Run({"align", "askew.svg", "-o", "out.svg", "--select", "wobble,wobble2", "--stats"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("anchors 13 -> 7, changes 10 (moved 4, added 0, removed 6)"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Numbers(Work("out.svg"), "wobble").size(), 4u);
+  EXPECT_EQ(Numbers(Work("out.svg"), "wobble2").size(), 4u);
+  EXPECT_EQ(ElementsById(Work("out.svg")).at("edge"), ElementsById(kAskew).at("edge"));
+
+  // With a reference angle of 0 the line comes out horizontal.
+  const ProcessRun level = Run({"align", "askew.svg", "-o", "level.svg", "--select", "wobble", "--angle", "0"});
+  ASSERT_EQ(level.exitCode, 0) << level.err;
+  const std::vector<double> wobble = Numbers(Work("level.svg"), "wobble");
+  ASSERT_EQ(wobble.size(), 4u);
+  EXPECT_NEAR(wobble[1], wobble[3], 1e-3);
 }
 
 }  // namespace

@@ -90,6 +90,8 @@ TEST_F(ToolScopeTest, MarqueeCornersFlipIntoDocumentSpace) {
 TEST_F(ToolScopeTest, SelectedAnchorsCountOnlyOnArtTheToolsCanChange) {
   EXPECT_FALSE(HoldsSelectedAnchors(document_));
   ASSERT_EQ(document_.Art().EditPath(b_)->SetSelectState(1, SegmentSelectState::kAnchor), kNoError);
+  EXPECT_FALSE(HoldsSelectedAnchors(document_));  // anchors of art that is not selected
+  ASSERT_EQ(document_.Art().SetAttributes(outer_, kArtSelected, kArtSelected), kNoError);
   EXPECT_TRUE(HoldsSelectedAnchors(document_));
   ASSERT_EQ(document_.Art().SetAttributes(inner_, kArtLocked, kArtLocked), kNoError);
   EXPECT_FALSE(HoldsSelectedAnchors(document_));
