@@ -110,6 +110,20 @@ TEST(SvgRoundTripTest, CompressedFilesRoundTripAndAreToldByTheirContent) {
   fs::remove(target);
 }
 
+TEST(SvgRoundTripTest, EveryFuzzSeedReadsAndWritesBackTheSame) {
+  int32_t read = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(CONTORNEUM_FUZZ_CORPUS) / "fuzz_svg_reader")) {
+    SCOPED_TRACE(entry.path().string());
+    StatusOr<Document> document = ReadVectorDocument(entry.path().string());
+    ASSERT_TRUE(document.ok()) << document.message();
+    StatusOr<Document> again = ReadSvgText(WriteSvgText(document.value()));
+    ASSERT_TRUE(again.ok()) << again.message();
+    EXPECT_EQ(CanonicalText(WriteSvgText(again.value())), CanonicalText(WriteSvgText(document.value())));
+    ++read;
+  }
+  EXPECT_GE(read, 5);
+}
+
 // ---- Real files -----------------------------------------------------------
 
 std::vector<fs::path> SvgFilesUnder(const fs::path& folder) {
