@@ -283,6 +283,37 @@ TEST_F(AlignPointsTest, AnEndAnchorSlidesAlongASteepNeighbourAndMovesAcrossAShal
   }
 }
 
+// An open path has nothing before its first anchor or after its last: a run
+// ending there moves straight across, never along a segment to the far end.
+TEST_F(AlignPointsTest, AnOpenPathsEndAnchorMovesStraightAcross) {
+  const ArtHandle path =
+      AddPath(FirstLayerGroup(), Polyline({{0, 0.2f}, {10, -0.2f}, {20, -0.2f}, {30, 0.2f}, {15, 60}}));
+  SelectAnchors(path, {0, 1, 2, 3});
+  ASSERT_TRUE(Align());
+  const std::vector<host::PathSegment> after = Segments(path);
+  ASSERT_EQ(after.size(), 3u);
+  ExpectPoint(after[0].p, 0, 0);
+}
+
+// A lone selected anchor slides along its incoming segment; its out handle,
+// lying on it, goes with it instead of becoming a handle of the next curve.
+TEST_F(AlignPointsTest, ALoneAnchorSlidesWithItsHandles) {
+  const ArtHandle group = FirstLayerGroup();
+  const ArtHandle line = AddPath(group, Polyline({{0, 0}, {100, 0}}));
+  const ArtHandle path = AddPath(group, Polyline({{40, -10}, {50, 1}, {60, 30}}));
+  SelectAll(line);
+  SelectAnchors(path, {1});
+  ASSERT_TRUE(Align());
+  const std::vector<host::PathSegment> after = Segments(path);
+  ASSERT_EQ(after.size(), 3u);
+  // The line is v = 1/3, the selected anchors' mean.
+  ExpectPoint(after[1].p, 50 - (2.0 / 3) * 10 / 11, 1.0 / 3);
+  EXPECT_EQ(after[1].out.h, after[1].p.h);
+  EXPECT_EQ(after[1].out.v, after[1].p.v);
+  EXPECT_EQ(after[1].in.h, after[1].p.h);
+  EXPECT_EQ(after[1].in.v, after[1].p.v);
+}
+
 TEST_F(AlignPointsTest, AClosedPathsRunAcrossAnchorZeroIsAlignedAsOneRun) {
   // The bottom edge is anchors 6, 7, 0 and 1; the steep sides from 5 to 6 and
   // from 1 to 2 keep their directions.
@@ -380,6 +411,18 @@ TEST_F(AlignPointsTest, ReadAlignToleranceMeasuresFromTheLongestSelectedSegment)
     ASSERT_TRUE(found);
     EXPECT_NEAR(tolerance, c.expected, 1e-5);
   }
+}
+
+// A bent curve between two selected anchors is measured by its points at 1/3
+// and 2/3, here 2 points above its chord.
+TEST_F(AlignPointsTest, ReadAlignToleranceCountsTheInnerPointsOfSelectedCurves) {
+  const ArtHandle path = AddPath(FirstLayerGroup(), {{{0, 0}, {0, 0}, {10, 3}}, {{30, 0}, {20, 3}, {30, 0}}});
+  SelectAll(path);
+  double tolerance = 0;
+  bool found = false;
+  ASSERT_EQ(ReadAlignTolerance(nullptr, &tolerance, &found), kNoError);
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(tolerance, 2.01, 1e-5);
 }
 
 // Nothing to measure: no selection, one anchor, or anchors that all coincide.
