@@ -192,6 +192,18 @@ TEST_F(ToolCliTest, HelpNamesEveryToolsSettingsAndDefaults) {
     EXPECT_NE(list.out.find(std::string("  ") + command), std::string::npos) << command;
 }
 
+TEST_F(ToolCliTest, EveryToolRunsOverTheWholeDocumentByDefault) {
+  for (const char* tool : {"simplify", "smooth", "sharpen", "align"}) {
+    const ProcessRun run = Run({tool, "lines.svg", "-o", "out.svg", "--stats"});
+    ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.err;
+    EXPECT_EQ(run.out.rfind("lines.svg: anchors 11 -> ", 0), 0u) << tool << ": " << run.out;
+    const std::map<std::string, std::string> elements = ElementsById(Work("out.svg"));
+    for (const char* id : {"first", "group", "second", "row"}) EXPECT_TRUE(elements.contains(id)) << tool << ": " << id;
+    // The run's own selection stays out of the file.
+    EXPECT_EQ(Work("out.svg").find("contorneum:"), std::string::npos) << tool;
+  }
+}
+
 TEST_F(ToolCliTest, StatsOfACollinearMiddleAnchorRemoved) {
   Write("one.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">
   <path id="p" d="M10 10 L50 10 L90 10" fill="none" stroke="#000000"/>
