@@ -376,22 +376,30 @@ TEST_F(SimplifyPathTest, SearchAllRestartsARunThatCannotGrowAtAnAnchorCheaperTha
 }
 
 TEST_F(SimplifyPathTest, SearchAllDoesNotJoinRunsAcrossAnchorZeroBeyondTheTolerance) {
-  // A closed square with two anchors on each side: the side anchors cost
-  // nothing alone, and each side's pair merges exactly; around the corner at
-  // anchor 0 the runs on both sides would become one section through it.
-  const std::vector<TestAnchor> square = {
-      Straight(0, 0),   Straight(0, -10), Straight(0, -20), Straight(0, -30), Straight(30, -30),
-      Straight(30, 0),  Straight(20, 0),  Straight(10, 0)};
-  gGlobals->SuppPointsTolerance = 0.15;
-  ArtHandle path = AddTestPath(square, true);
+  // A gentle zigzag closed by its chord, turned so that anchor 0 lies inside
+  // the zigzag: runs may start at anchor 0 and end at the last anchor, which
+  // the apply would take as one section through anchor 0. One curve follows a
+  // zigzag ever worse as it grows.
+  const std::vector<TestAnchor> arc = Arc({0.05f, -0.05f, 0.05f, -0.05f, 0.05f, -0.05f});
+  std::vector<TestAnchor> anchors;
+  for (int i = 0; i < 8; ++i) anchors.push_back(arc[(i + 3) % 8]);
+  ArtHandle path = AddTestPath(anchors, true);
+  double singles[8] = {};
+  for (int j = 0; j < 8; ++j) ASSERT_EQ(RemovalMeasure(path, j, &singles[j]), kNoError);
+  const double limit = 1.001 * std::max({singles[0], singles[1], singles[2], singles[3], singles[6], singles[7]});
+  gGlobals->SuppPointsTolerance = std::sqrt(limit);
+  ASSERT_GT(std::min(singles[4], singles[5]), limit) << "the corners of the chord";
+  double across = 0;
+  ASSERT_EQ(MergeSection(path, 6, 4, &across), kNoError);
+  ASSERT_GT(across, limit);
+
   bool found = false;
   ASSERT_EQ(SearchAllSections(nullptr, &found), kNoError);
   EXPECT_TRUE(found);
   const std::vector<int> states = States(path);
-  EXPECT_EQ(states[1], 1);
-  EXPECT_EQ(states[2], 1);
+  EXPECT_EQ(states[0], 1);
   EXPECT_EQ(states[6], 1);
-  EXPECT_EQ(states[7] == 1 && states[0] == 1, false) << "a run through the corner at anchor 0";
+  EXPECT_EQ(states[7], 0) << "a run through anchor 0 beyond the tolerance";
 }
 
 TEST_F(SimplifyPathTest, ReadToleranceGivesTheSquareRootOfTheMeasurePlusAHundredthThatASearchAccepts) {
@@ -442,6 +450,59 @@ TEST_F(SimplifyPathTest, ReadToleranceMeasuresEachRunOnceAndTheWholePathWhenAllI
       EXPECT_GT(tolerance, std::sqrt(2.0) * 100);
       EXPECT_LT(tolerance, std::sqrt(2.0) * diameter + 0.02);
     }
+  }
+}
+
+TEST_F(SimplifyPathTest, EndRunsOfAnOpenPathAreMeasuredByEveryCurveTheirCutRemoves) {
+  // A run cut off at an end takes the curve to the anchor that becomes the
+  // new end with it.
+  const std::vector<TestAnchor> anchors = {Straight(0, 0), Straight(1, 0), Straight(3, 0), Straight(10, 0),
+                                           Straight(20, 5)};
+  struct Case {
+    std::vector<int> states;
+    double size;  // diagonal of the box of the curves removed
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0, 0}, 1},
+      {{1, 1, 0, 0, 0}, 3},
+      {{0, 0, 0, 1, 1}, std::hypot(17.0, 5.0)},
+      {{0, 0, 0, 0, 1}, std::hypot(10.0, 5.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.states));
+    NextCase();
+    AddTestPath(anchors, false, c.states);
+    double tolerance = 0;
+    bool found = false;
+    ASSERT_EQ(ReadSimplifyTolerance(nullptr, &tolerance, &found), kNoError);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(tolerance, c.size + 0.01, 1e-6);
+  }
+}
+
+TEST_F(SimplifyPathTest, SearchAllTakesAWholeClosedPathOnlyWhenItIsWithinTheTolerance) {
+  // Every corner of a small triangle is acceptable alone; all three together
+  // would delete the path, which only a triangle smaller than the tolerance
+  // may be.
+  struct Case {
+    float side;
+    bool deleted;
+  };
+  const Case cases[] = {{1.0f, false}, {0.05f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    NextCase();
+    gGlobals->SuppPointsTolerance = 0.15;
+    ArtHandle path = AddTestPath({Straight(0, 0), Straight(c.side, 0), Straight(c.side / 2, c.side * 0.866f)}, true);
+    for (int j = 0; j < 3; ++j) {
+      double single = 0;
+      ASSERT_EQ(RemovalMeasure(path, j, &single), kNoError);
+      ASSERT_LE(single, 0.0225) << j;
+    }
+    bool found = false;
+    ASSERT_EQ(SearchAllSections(nullptr, &found), kNoError);
+    ASSERT_EQ(SimplifySections(nullptr, &found), kNoError);
+    EXPECT_EQ(Exists(path), !c.deleted);
   }
 }
 

@@ -66,12 +66,14 @@ TEST_F(SmoothPointsTest, CandidatesAreCornersWhoseCurvesGoOnAlmostStraight) {
     EXPECT_EQ(anchor, c.candidate ? 1 : -1);
   }
   // With a wider limit the next curve's handle makes the retracted join a
-  // candidate.
-  NextCase();
-  ArtHandle path = AddTestPath(Join(Corner(0, true, false)), false);
-  int32_t anchor = -1;
-  ASSERT_EQ(FindSmoothPoint(path, -1, std::sin(12 * kPi / 180), &anchor), kNoError);
-  EXPECT_EQ(anchor, 1);
+  // candidate, also when the handle is a hair off its anchor.
+  for (const TestAnchor& middle : {Corner(0, true, false), tinyOut}) {
+    NextCase();
+    ArtHandle path = AddTestPath(Join(middle), false);
+    int32_t anchor = -1;
+    ASSERT_EQ(FindSmoothPoint(path, -1, std::sin(12 * kPi / 180), &anchor), kNoError);
+    EXPECT_EQ(anchor, 1);
+  }
 }
 
 TEST_F(SmoothPointsTest, CollinearStraightCornersAreNeverCandidates) {
@@ -131,7 +133,7 @@ TEST_F(SmoothPointsTest, SearchNextDoesNotWrapPastTheEndToAnchorsBeforeTheSelect
     bool found = false;
     ASSERT_EQ(SearchNextSmooth(nullptr, &found), kNoError);
     EXPECT_EQ(found, c.expected >= 0);
-    if (found) {
+    if (found && c.expected >= 0) {
       EXPECT_EQ(States(path)[c.expected], 1);
     }
   }
@@ -169,8 +171,9 @@ double Cross(RealPoint a, RealPoint b, RealPoint c) {
 }
 
 TEST_F(SmoothPointsTest, SmoothingPutsTheAnchorAndItsHandlesOnOneLine) {
-  // Both handles real: the anchor goes near (I + 4 p + O) / 6.
-  const TestAnchor both{{0, 0}, {-6, 1}, {6, 2}, true};
+  // Both handles real: the anchor goes to the foot of the line through
+  // (I + 4 p + O) / 6 = (-1/3, 1/2) along O - I = (10, 1).
+  const TestAnchor both{{0, 0}, {-6, 1}, {4, 2}, true};
   ArtHandle path = AddTestPath(Join(both), false, {0, 1, 0});
   bool found = false;
   ASSERT_EQ(SmoothPoints(nullptr, &found), kNoError);
@@ -178,9 +181,9 @@ TEST_F(SmoothPointsTest, SmoothingPutsTheAnchorAndItsHandlesOnOneLine) {
   const host::PathSegment smoothed = Body(path).Segments()[1];
   EXPECT_FALSE(smoothed.corner);
   EXPECT_NEAR(Cross(smoothed.in, smoothed.p, smoothed.out), 0, 1e-4);
-  EXPECT_NEAR(smoothed.p.h, 0, 0.5);
-  EXPECT_NEAR(smoothed.p.v, 0.5, 0.5);
-  EXPECT_LT(std::hypot(smoothed.p.h - 0, smoothed.p.v - 0.5f), 0.5);
+  const double along = (1.0 / 3 * 10 - 0.5 * 1) / 101;  // (p - K) . d / |d|^2
+  EXPECT_NEAR(smoothed.p.h, -1.0 / 3 + along * 10, 1e-5);
+  EXPECT_NEAR(smoothed.p.v, 0.5 + along * 1, 1e-5);
 
   // One real handle: the anchor stays, the handle turns onto the line to the
   // neighbouring curve's handle.
@@ -212,6 +215,11 @@ TEST_F(SmoothPointsTest, SmoothingLeavesJoinsWithoutADirectionAndTheEndsOfAnOpen
       {"no real handle", Join(Corner(0, false, false)), false, {0, 1, 0}, false},
       {"coincident neighbour",
        {Straight(0, 0), {{0, 0}, {-3, 1}, {0, 0}, true}, Straight(0, 0)},
+       true,
+       {0, 1, 0},
+       false},
+      {"neighbour a hair away",
+       {Straight(0, 0), {{0, 0}, {-3, 1}, {0, 0}, true}, Straight(0.00003f, 0.00004f)},
        true,
        {0, 1, 0},
        false},
