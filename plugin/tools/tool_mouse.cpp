@@ -9,7 +9,9 @@
 #include "preview/preview_refresh.h"
 #include "raster/raster_acquisition.h"
 #include "tools/art_filters.h"
+#include "tools/click_selection.h"
 #include "tools/selection_state.h"
+#include "tools/tool_operations.h"
 #include "vectorize/vectorize_command.h"
 
 namespace contorneum {
@@ -44,6 +46,20 @@ constexpr float kClickSlop = 1.5f;
   }
   if (ErrorCode error = SynchroniseColourRows()) return error;
   return RefreshPreview();
+}
+
+// A correction tool's action on the path it hit: the selection changes by the
+// tool's rules (the corner rules for Sharpen Corners); with Alt, the tool's
+// document operation runs at once on the new selection.
+[[nodiscard]] ErrorCode SelectAndApply(int32_t tool, const ToolMessage& message, const HitRequest& request,
+                                       const HitResult& result) {
+  const SelectionRules rules =
+      tool == kSharpenCornersTool ? SelectionRules::kCorner : SelectionRules::kGeneral;
+  if (ErrorCode error = SelectByClick(request, result, rules)) return error;
+  if ((message.modifiers & kModifierAlt) == 0) return kNoError;
+  if (ErrorCode error = RedrawDocument()) return error;
+  ToolOperationOutcome outcome;
+  return RunToolOperation(tool, ToolOperation::kApply, &outcome);
 }
 
 float TrackingViewZoom(DocumentViewRef view) {
@@ -110,6 +126,9 @@ ErrorCode ToolMouseDrag(const ToolMessage& message) {
 }
 
 ErrorCode ToolMouseUp(const ToolMessage& message) {
+  // Whatever the system selected before this gesture, the host's flags show
+  // it by now.
+  SetSelectionPending(false);
   PluginGlobals& globals = *gGlobals;
   bool active = false;
   if (ErrorCode error = suites::Annotator()->GetAnnotatorActive(globals.drageeAnnotator, &active))
@@ -134,7 +153,6 @@ ErrorCode ToolMouseUp(const ToolMessage& message) {
   const HitRequest request = MakeHitRequest(tool, message, globals.marquee != 0, globals.pressPoint,
                                             globals.currentPoint, TrackingViewZoom(globals.trackingView));
   globals.marquee = 0;
-  SetSelectionPending(false);
 
   HitResult result{};
   if (!HitTestDocument(request, &result)) {
@@ -147,9 +165,7 @@ ErrorCode ToolMouseUp(const ToolMessage& message) {
     case kExtractColorsTool:
       return result.kind == kHitRaster ? ExtractColorsFromClickedImage(message, result) : kNoError;
     default:
-      // The correction tools select by click and marquee once their paths
-      // can be hit; a hit of another kind does nothing.
-      return kNoError;
+      return result.kind == kHitPath ? SelectAndApply(tool, message, request, result) : kNoError;
   }
 }
 
