@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "correction_document_fixture.h"
+#include "formats/svg_reader.h"
+#include "formats/svg_writer.h"
 #include "tools/art_filters.h"
 #include "tools/selection_state.h"
 
@@ -228,6 +230,20 @@ TEST_F(AlignPointsTest, TheFlagsSurviveInTheDocument) {
   const std::string* kept = copy.Art().Tag(Id(path), kFlagsTag);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(*kept, "\xBC");  // anchors 1 to 4
+
+  // Saved and opened again, the path still says what was reported.
+  const host::StatusOr<std::string> svg = host::WriteSvg(Doc(), {});
+  ASSERT_TRUE(svg.ok()) << svg.message();
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(svg.value().data()),
+                                       svg.value().size());
+  const host::StatusOr<host::Document> reopened = host::ReadSvgDocument(bytes, "saved.svg");
+  ASSERT_TRUE(reopened.ok()) << reopened.message();
+  std::vector<std::string> tags;
+  reopened.value().Walk([&](host::ArtId art) {
+    if (const std::string* tag = reopened.value().Art().Tag(art, kFlagsTag)) tags.push_back(*tag);
+    return host::WalkStep::kContinue;
+  });
+  EXPECT_EQ(tags, std::vector<std::string>{"\xBC"});
 }
 
 // Aligning a run renumbers the anchors after it; the next search must still
