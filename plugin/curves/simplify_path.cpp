@@ -108,8 +108,8 @@ class PointBox {
 // last (first <= last, no wrap): first's p and out, the inner anchors' in, p
 // and out, last's in and p. With outerHandles also first's in and last's out
 // (the closing curve of a closed path).
-[[nodiscard]] ErrorCode SquaredDiagonalOfAnchors(ArtHandle path, int32_t first, int32_t last, bool outerHandles,
-                                                 double* measure) {
+[[nodiscard]] ErrorCode SquaredDiagonalOfAnchors(ArtHandle path, int32_t first, int32_t last,
+                                                 bool outerHandles, double* measure) {
   PointBox box;
   for (int32_t index = first; index <= last; ++index) {
     PathSegment segment;
@@ -368,7 +368,8 @@ ErrorCode SearchAllInPath(ArtHandle path, void* userData) {
         length = 0;
       }
     }
-    if (ErrorCode error = WriteState(path, j, select ? kSegmentSelectAnchor : kSegmentSelectNone)) return error;
+    if (ErrorCode error = WriteState(path, j, select ? kSegmentSelectAnchor : kSegmentSelectNone))
+      return error;
     if (select) ++selectedCount;
     previous = single;
   }
@@ -405,7 +406,8 @@ struct SimplifyState {
     if (ErrorCode error = suites::Path()->SetPathSegmentCount(path, run.start)) return error;
     return MarkContinuation(path, run.start - 1);
   }
-  if (ErrorCode error = suites::Path()->DeletePathSegments(path, 0, static_cast<int16_t>(run.count))) return error;
+  if (ErrorCode error = suites::Path()->DeletePathSegments(path, 0, static_cast<int16_t>(run.count)))
+    return error;
   return MarkContinuation(path, 0);
 }
 

@@ -55,8 +55,12 @@ struct PathShape {
 
 // The anchors every operation visits: all of a closed path, all but the two
 // ends of an open one.
-int32_t FirstJoin(const PathShape& shape) { return shape.closed ? 0 : 1; }
-int32_t EndOfJoins(const PathShape& shape) { return shape.closed ? shape.count : shape.count - 1; }
+int32_t FirstJoin(const PathShape& shape) {
+  return shape.closed ? 0 : 1;
+}
+int32_t EndOfJoins(const PathShape& shape) {
+  return shape.closed ? shape.count : shape.count - 1;
+}
 
 struct Vector {
   double h = 0, v = 0;
@@ -66,9 +70,13 @@ Vector Between(RealPoint from, RealPoint to) {
   return {double{to.h} - double{from.h}, double{to.v} - double{from.v}};
 }
 
-double Length(Vector vector) { return std::hypot(vector.h, vector.v); }
+double Length(Vector vector) {
+  return std::hypot(vector.h, vector.v);
+}
 
-bool Retracted(RealPoint handle, RealPoint anchor) { return !(Length(Between(anchor, handle)) > kShortestDirection); }
+bool Retracted(RealPoint handle, RealPoint anchor) {
+  return !(Length(Between(anchor, handle)) > kShortestDirection);
+}
 
 // One anchor and the two points its join is judged by.
 struct Join {
@@ -204,7 +212,8 @@ ErrorCode SearchAllInPath(ArtHandle path, void* userData) {
     bool candidate = false;
     if (ErrorCode error = IsCandidate(path, shape, k, search.sineLimit, &candidate)) return error;
     // Every join is written, so the path shows exactly what this search found.
-    if (ErrorCode error = WriteState(path, k, candidate ? kSegmentSelectAnchor : kSegmentSelectNone)) return error;
+    if (ErrorCode error = WriteState(path, k, candidate ? kSegmentSelectAnchor : kSegmentSelectNone))
+      return error;
     if (candidate) {
       search.found = true;
       SetSelectionPending(true);

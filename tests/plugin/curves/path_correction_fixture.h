@@ -14,9 +14,13 @@ namespace contorneum {
 
 inline constexpr const char* kSimplifyBlockName = "ContorneumSimplyfyData";
 
-inline TestAnchor Smooth(RealPoint p, RealPoint in, RealPoint out) { return TestAnchor{p, in, out, false}; }
+inline TestAnchor Smooth(RealPoint p, RealPoint in, RealPoint out) {
+  return TestAnchor{p, in, out, false};
+}
 
-inline bool Finite(RealPoint point) { return std::isfinite(point.h) && std::isfinite(point.v); }
+inline bool Finite(RealPoint point) {
+  return std::isfinite(point.h) && std::isfinite(point.v);
+}
 
 class PathCorrectionTest : public SelectionDocumentTest {
  protected:
@@ -31,7 +35,8 @@ class PathCorrectionTest : public SelectionDocumentTest {
   }
 
   // A path in the first layer, selected as art when any state is given.
-  ArtHandle AddTestPath(const std::vector<TestAnchor>& anchors, bool closed, const std::vector<int>& states = {}) {
+  ArtHandle AddTestPath(const std::vector<TestAnchor>& anchors, bool closed,
+                        const std::vector<int>& states = {}) {
     ArtHandle path = AddPath(FirstLayerGroup(), anchors, closed);
     if (!states.empty()) {
       SetStates(path, states);
@@ -50,7 +55,9 @@ class PathCorrectionTest : public SelectionDocumentTest {
   int32_t Beeps() { return host().beepCount(); }
 };
 
-inline bool SamePoint(RealPoint a, RealPoint b) { return a.h == b.h && a.v == b.v; }
+inline bool SamePoint(RealPoint a, RealPoint b) {
+  return a.h == b.h && a.v == b.v;
+}
 
 // Random closed and open paths: polygons with almost collinear anchors, smooth
 // blobs, coincident anchors and zero-length curves among them.
@@ -78,8 +85,9 @@ inline std::vector<TestAnchor> RandomAnchors(std::mt19937& random, int shape) {
     if (!smooth && unit(random) < 0.3f) {
       const float next = 6.2831853f * static_cast<float>(i + 1) / static_cast<float>(count);
       const float t = 0.2f + 0.6f * unit(random);
-      anchors.push_back(Straight(cx + r * ((1 - t) * std::cos(angle) + t * std::cos(next)) + 0.02f * unit(random),
-                                 cy + r * ((1 - t) * std::sin(angle) + t * std::sin(next))));
+      anchors.push_back(
+          Straight(cx + r * ((1 - t) * std::cos(angle) + t * std::cos(next)) + 0.02f * unit(random),
+                   cy + r * ((1 - t) * std::sin(angle) + t * std::sin(next))));
     }
   }
   if (shape % 5 == 4) {  // everything on one point

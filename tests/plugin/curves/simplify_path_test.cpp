@@ -1,6 +1,8 @@
 // Simplify Path on documents built in the tests: the measures of removing
 // anchors, the searches that select them, the apply that merges or cuts the
 // selected runs, and the tolerance read back from a selection.
+#include "curves/simplify_path.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "curves/chain_merge.h"
-#include "curves/simplify_path.h"
 #include "path_correction_fixture.h"
 #include "tools/art_filters.h"
 
@@ -66,8 +67,8 @@ TEST_F(SimplifyPathTest, AnchorOnTheLineBetweenItsNeighboursCostsNothing) {
 }
 
 TEST_F(SimplifyPathTest, OpenEndsAreJudgedByTheSizeOfTheirEndCurve) {
-  ArtHandle path = AddTestPath({Smooth({0, 0}, {0, 0}, {3, 4}), Straight(6, 0), Smooth({10, 0}, {8, -2}, {10, 0})},
-                               false);
+  ArtHandle path =
+      AddTestPath({Smooth({0, 0}, {0, 0}, {3, 4}), Straight(6, 0), Smooth({10, 0}, {8, -2}, {10, 0})}, false);
   double first = 0, last = 0;
   ASSERT_EQ(RemovalMeasure(path, 0, &first), kNoError);
   ASSERT_EQ(RemovalMeasure(path, 2, &last), kNoError);
@@ -77,17 +78,15 @@ TEST_F(SimplifyPathTest, OpenEndsAreJudgedByTheSizeOfTheirEndCurve) {
 
 TEST_F(SimplifyPathTest, SelectedEndRunsOfAnOpenPathAreCutOffNotMerged) {
   const std::vector<TestAnchor> anchors = {Straight(0, 0), Smooth({10, 0}, {8, -1}, {12, 1}),
-                                           Smooth({20, 5}, {18, 4}, {22, 6}), Straight(30, 5), Straight(40, 0)};
+                                           Smooth({20, 5}, {18, 4}, {22, 6}), Straight(30, 5),
+                                           Straight(40, 0)};
   struct Case {
     std::vector<int> states;
     std::vector<int> kept;  // indices of the original anchors left, unchanged
   };
   const Case cases[] = {
-      {{1, 0, 0, 0, 0}, {1, 2, 3, 4}},
-      {{1, 1, 0, 0, 0}, {2, 3, 4}},
-      {{0, 0, 0, 0, 1}, {0, 1, 2, 3}},
-      {{0, 0, 0, 1, 1}, {0, 1, 2}},
-      {{1, 0, 0, 1, 1}, {1, 2}},
+      {{1, 0, 0, 0, 0}, {1, 2, 3, 4}}, {{1, 1, 0, 0, 0}, {2, 3, 4}}, {{0, 0, 0, 0, 1}, {0, 1, 2, 3}},
+      {{0, 0, 0, 1, 1}, {0, 1, 2}},    {{1, 0, 0, 1, 1}, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.states));
@@ -113,8 +112,8 @@ TEST_F(SimplifyPathTest, SelectingEveryAnchorDeletesThePath) {
     SCOPED_TRACE(closed);
     NextCase();
     ArtHandle kept = AddTestPath({Straight(0, 0), Straight(5, 5), Straight(9, 0)}, closed);
-    ArtHandle path = AddTestPath({Straight(0, 0), Straight(5, 5), Straight(9, 0), Straight(4, -3)}, closed,
-                                 {1, 1, 1, 1});
+    ArtHandle path =
+        AddTestPath({Straight(0, 0), Straight(5, 5), Straight(9, 0), Straight(4, -3)}, closed, {1, 1, 1, 1});
     bool found = false;
     ASSERT_EQ(SimplifySections(nullptr, &found), kNoError);
     EXPECT_TRUE(found);
@@ -245,8 +244,8 @@ TEST_F(SimplifyPathTest, SectionOfZeroLengthHasNoMeasureAndIsRemovedWithoutUndef
 
 TEST_F(SimplifyPathTest, SearchNextStartsAfterTheFirstSelectedAnchorAndBeepsAfterTheLast) {
   // Collinear anchors 1, 2 and 4 are found; 3 is a corner, 0 and 5 are ends.
-  const std::vector<TestAnchor> line = {Straight(0, 0), Straight(5, 0), Straight(10, 0), Straight(20, 0),
-                                        Straight(20, 10), Straight(20, 20)};
+  const std::vector<TestAnchor> line = {Straight(0, 0),  Straight(5, 0),   Straight(10, 0),
+                                        Straight(20, 0), Straight(20, 10), Straight(20, 20)};
   struct Case {
     int selectedPath;  // -1: nothing selected
     int selectedAnchor;
@@ -255,10 +254,10 @@ TEST_F(SimplifyPathTest, SearchNextStartsAfterTheFirstSelectedAnchorAndBeepsAfte
     int foundAnchor;
   };
   const Case cases[] = {
-      {-1, 0, 0, 0, 1}, {0, 1, 1, 0, 2}, {0, 2, 1, 0, 4}, {0, 0, 1, 0, 1},
-      {0, 3, 2, 0, 4},  // an in handle counts as the selection too
-      {0, 4, 1, 1, 1},  // past the selection, the next path is searched from its start
-      {1, 1, 1, 1, 2},  // a path before the selection is not searched
+      {-1, 0, 0, 0, 1}, {0, 1, 1, 0, 2}, {0, 2, 1, 0, 4},
+      {0, 0, 1, 0, 1},  {0, 3, 2, 0, 4},  // an in handle counts as the selection too
+      {0, 4, 1, 1, 1},                    // past the selection, the next path is searched from its start
+      {1, 1, 1, 1, 2},                    // a path before the selection is not searched
       {1, 4, 1, -1, 0},
   };
   for (const Case& c : cases) {
@@ -289,9 +288,9 @@ TEST_F(SimplifyPathTest, SearchNextStartsAfterTheFirstSelectedAnchorAndBeepsAfte
 
 TEST_F(SimplifyPathTest, SimplifyThenSearchNextGoesOnAfterTheMergedCurve) {
   gGlobals->SuppPointsTolerance = 0.15;
-  ArtHandle path = AddTestPath({Straight(0, 0), Straight(5, 0), Straight(10, 0), Straight(15, 0),
-                                Straight(20, 0), Straight(20, 10)},
-                               false);
+  ArtHandle path = AddTestPath(
+      {Straight(0, 0), Straight(5, 0), Straight(10, 0), Straight(15, 0), Straight(20, 0), Straight(20, 10)},
+      false);
   bool found = false;
   ASSERT_EQ(SearchNextSection(nullptr, &found), kNoError);
   ASSERT_EQ(States(path), (std::vector<int>{0, 1, 0, 0, 0, 0}));
@@ -306,9 +305,9 @@ TEST_F(SimplifyPathTest, SearchAllGrowsRunsWhileTheirMergeStaysWithinTheToleranc
   gGlobals->SuppPointsTolerance = 0.15;
   // Collinear anchors 1 .. 3 merge as one run; anchor 4 turns a right angle
   // with legs of 10 (0.39 > 0.0225).
-  ArtHandle path = AddTestPath({Straight(0, 0), Straight(10, 0), Straight(20, 0), Straight(30, 0), Straight(40, 0),
-                                Straight(40, 10)},
-                               false);
+  ArtHandle path = AddTestPath(
+      {Straight(0, 0), Straight(10, 0), Straight(20, 0), Straight(30, 0), Straight(40, 0), Straight(40, 10)},
+      false);
   bool found = false;
   ASSERT_EQ(SearchAllSections(nullptr, &found), kNoError);
   EXPECT_TRUE(found);
@@ -386,7 +385,8 @@ TEST_F(SimplifyPathTest, SearchAllDoesNotJoinRunsAcrossAnchorZeroBeyondTheTolera
   ArtHandle path = AddTestPath(anchors, true);
   double singles[8] = {};
   for (int j = 0; j < 8; ++j) ASSERT_EQ(RemovalMeasure(path, j, &singles[j]), kNoError);
-  const double limit = 1.001 * std::max({singles[0], singles[1], singles[2], singles[3], singles[6], singles[7]});
+  const double limit =
+      1.001 * std::max({singles[0], singles[1], singles[2], singles[3], singles[6], singles[7]});
   gGlobals->SuppPointsTolerance = std::sqrt(limit);
   ASSERT_GT(std::min(singles[4], singles[5]), limit) << "the corners of the chord";
   double across = 0;
@@ -493,7 +493,8 @@ TEST_F(SimplifyPathTest, SearchAllTakesAWholeClosedPathOnlyWhenItIsWithinTheTole
     SCOPED_TRACE(c.side);
     NextCase();
     gGlobals->SuppPointsTolerance = 0.15;
-    ArtHandle path = AddTestPath({Straight(0, 0), Straight(c.side, 0), Straight(c.side / 2, c.side * 0.866f)}, true);
+    ArtHandle path =
+        AddTestPath({Straight(0, 0), Straight(c.side, 0), Straight(c.side / 2, c.side * 0.866f)}, true);
     for (int j = 0; j < 3; ++j) {
       double single = 0;
       ASSERT_EQ(RemovalMeasure(path, j, &single), kNoError);

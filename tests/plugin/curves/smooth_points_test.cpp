@@ -1,13 +1,14 @@
 // Smooth Points on documents built in the tests: which joins are candidates,
 // the searches that select them, the smoothing of the selected ones and the
 // angle read back from a selection.
+#include "curves/smooth_points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
-#include "curves/smooth_points.h"
 #include "path_correction_fixture.h"
 
 namespace contorneum {
@@ -19,7 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 RealPoint Towards(RealPoint from, double degrees, double length) {
   const double a = degrees * kPi / 180;
-  return {static_cast<float>(from.h + length * std::cos(a)), static_cast<float>(from.v + length * std::sin(a))};
+  return {static_cast<float>(from.h + length * std::cos(a)),
+          static_cast<float>(from.v + length * std::sin(a))};
 }
 
 // An open path of three anchors whose middle one is the join under test.
@@ -30,8 +32,10 @@ std::vector<TestAnchor> Join(TestAnchor middle) {
 // A corner at the origin: in handle arriving along the x axis, out handle
 // leaving at the given angle.
 TestAnchor Corner(double outDegrees, bool inReal = true, bool outReal = true) {
-  TestAnchor anchor{{0, 0}, inReal ? RealPoint{-5, 0} : RealPoint{0, 0},
-                    outReal ? Towards({0, 0}, outDegrees, 5) : RealPoint{0, 0}, true};
+  TestAnchor anchor{{0, 0},
+                    inReal ? RealPoint{-5, 0} : RealPoint{0, 0},
+                    outReal ? Towards({0, 0}, outDegrees, 5) : RealPoint{0, 0},
+                    true};
   return anchor;
 }
 
@@ -95,8 +99,8 @@ TEST_F(SmoothPointsTest, FindGoesAroundAClosedPathAndStopsAtTheEndOfAnOpenOne) {
     int32_t start;
     int32_t expected;
   };
-  const Case cases[] = {{true, -1, 0}, {true, 2, 3}, {true, 4, 0}, {false, -1, 1}, {false, 2, 3}, {false, 3, -1},
-                        {false, 0, 1}};
+  const Case cases[] = {{true, -1, 0}, {true, 2, 3},   {true, 4, 0}, {false, -1, 1},
+                        {false, 2, 3}, {false, 3, -1}, {false, 0, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.closed << " " << c.start);
     NextCase();
@@ -116,8 +120,8 @@ TEST_F(SmoothPointsTest, FindGoesAroundAClosedPathAndStopsAtTheEndOfAnOpenOne) {
 TEST_F(SmoothPointsTest, SearchNextDoesNotWrapPastTheEndToAnchorsBeforeTheSelection) {
   gGlobals->SmoothTolerance = 10;
   // Candidates at anchors 0 and 2 of a closed path.
-  const std::vector<TestAnchor> anchors = {Corner(3), Straight(10, 20), Smooth({30, 20}, {25, 20}, {35, 20.5f}),
-                                           Straight(30, -20)};
+  const std::vector<TestAnchor> anchors = {Corner(3), Straight(10, 20),
+                                           Smooth({30, 20}, {25, 20}, {35, 20.5f}), Straight(30, -20)};
   std::vector<TestAnchor> placed = anchors;
   placed[2].corner = true;
   struct Case {
@@ -142,8 +146,8 @@ TEST_F(SmoothPointsTest, SearchNextDoesNotWrapPastTheEndToAnchorsBeforeTheSelect
 TEST_F(SmoothPointsTest, SearchAllSelectsEveryCandidateButNeverTheEndsOfAnOpenPath) {
   gGlobals->SmoothTolerance = 10;
   // Ends with handles that would be candidates if they were joins.
-  const std::vector<TestAnchor> anchors = {{{-20, 0}, {-25, 0}, {-15, 0}, true}, Corner(4), Corner(30),
-                                           {{20, 0}, {15, 0}, {25, 0}, true}};
+  const std::vector<TestAnchor> anchors = {
+      {{-20, 0}, {-25, 0}, {-15, 0}, true}, Corner(4), Corner(30), {{20, 0}, {15, 0}, {25, 0}, true}};
   for (bool closed : {false, true}) {
     SCOPED_TRACE(closed);
     NextCase();
