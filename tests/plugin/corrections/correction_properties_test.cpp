@@ -78,8 +78,12 @@ std::vector<PathArt> RandomPaths(uint32_t seed) {
         const float handle = r * 0.5f * 6.2831853f / static_cast<float>(count) * (0.5f + unit(random));
         const float th = -std::sin(angle), tv = std::cos(angle);
         segment.in = RealPoint{segment.p.h - handle * th, segment.p.v - handle * tv};
-        segment.out = RealPoint{segment.p.h + handle * th, segment.p.v + handle * tv};
-        segment.corner = false;
+        // Every third join is an almost smooth corner, its out handle a few
+        // degrees off.
+        const float kink = i % 3 == 0 ? 0.05f + 0.1f * unit(random) : 0.0f;
+        const float oh = th * std::cos(kink) - tv * std::sin(kink), ov = th * std::sin(kink) + tv * std::cos(kink);
+        segment.out = RealPoint{segment.p.h + handle * oh, segment.p.v + handle * ov};
+        segment.corner = kink != 0;
       }
       segments.push_back(segment);
       // A point almost on the edge to the next vertex.
@@ -99,6 +103,32 @@ std::vector<PathArt> RandomPaths(uint32_t seed) {
     path.SetClosed(!open);
     paths.push_back(std::move(path));
   }
+  // A rectangle whose corners are cut or rounded by a small amount.
+  const float left = 50 + 100 * unit(random), bottom = 50 + 100 * unit(random);
+  const float width = 40 + 100 * unit(random), height = 30 + 100 * unit(random);
+  const float cut = 1 + 3 * unit(random);
+  const RealPoint corners[4] = {{left, bottom}, {left + width, bottom}, {left + width, bottom + height},
+                                {left, bottom + height}};
+  std::vector<PathSegment> segments;
+  for (int k = 0; k < 4; ++k) {
+    const RealPoint c = corners[k], previous = corners[(k + 3) % 4], next = corners[(k + 1) % 4];
+    const auto toward = [&](RealPoint to, float distance) {
+      const float dh = to.h - c.h, dv = to.v - c.v, length = std::hypot(dh, dv);
+      return RealPoint{c.h + distance * dh / length, c.v + distance * dv / length};
+    };
+    PathSegment in = Corner(toward(previous, cut).h, toward(previous, cut).v);
+    PathSegment out = Corner(toward(next, cut).h, toward(next, cut).v);
+    if (k % 2 == 1) {  // rounded: handles towards the corner
+      in.out = toward(previous, cut * 0.45f);
+      out.in = toward(next, cut * 0.45f);
+    }
+    segments.push_back(in);
+    segments.push_back(out);
+  }
+  PathArt rectangle;
+  EXPECT_EQ(rectangle.AssignSegments(segments), kNoError);
+  rectangle.SetClosed(true);
+  paths.push_back(std::move(rectangle));
   return paths;
 }
 
@@ -137,9 +167,20 @@ class CorrectionPropertiesTest : public ToolClickTest {
   }
 
   // What a user gets by asking the tool to treat the whole document.
+  // As the palette's buttons do: with the tool's page showing, outside any
+  // message, in the host's application context.
   void RunOnWholeDocument(int32_t tool) {
-    AcquiredSuites suites(host().basicSuite());
-    ASSERT_EQ(suites.error(), kNoError);
+    ASSERT_EQ(SelectTool(tool), kNoError);
+    ASSERT_EQ(host().PushAppContext(), kNoError);
+    {
+      AcquiredSuites suites(host().basicSuite());
+      ASSERT_EQ(suites.error(), kNoError);
+      RunOperations(tool);
+    }
+    ASSERT_EQ(host().PopAppContext(), kNoError);
+  }
+
+  void RunOperations(int32_t tool) {
     ToolOperationOutcome outcome;
     if (tool == kRightDrawingTool) {
       SelectTwoAnchors();
@@ -225,7 +266,7 @@ TEST_F(CorrectionPropertiesTest, HoldOnRandomPolygonsAndCurves) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     NextCase();
     OpenPaths(RandomPaths(seed));
-    Start();
+    StartWithPalettes();
     ExpectPropertiesOfEveryTool(("random paths, seed " + std::to_string(seed)).c_str());
     EXPECT_EQ(Stop(), kNoError);
   }
