@@ -250,7 +250,7 @@ TEST_F(ToolCliTest, SelectLimitsTheWorkAndLeavesEverythingElseAsItWas) {
 
 // Simplify Path's marquee selects whole anchors: around the middle anchor of
 // "row" it removes that one and no other.
-TEST_F(ToolCliTest, DISABLED_MarqueeSelectsByTheToolsRules) {
+TEST_F(ToolCliTest, MarqueeSelectsByTheToolsRules) {
   const std::map<std::string, std::string> input = ElementsById(kLines);
   const ProcessRun run = Run({"simplify", "lines.svg", "-o", "out.svg", "--marquee", "45,85,55,95", "--stats"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
