@@ -96,8 +96,8 @@ void MoveEndOntoLine(const AlignLine& line, PathSegment* end, RealPoint PathSegm
     const RealPoint moved = ToRealPoint(ToAlignVector(end->p) + (-t / sine) * direction);
     end->p = moved;
     if (!ownHandle) end->*handle = moved;
-    // A handle lying on its anchor stays there: leaving it behind would bend
-    // the straight segment on the other side.
+    // A lone anchor's other handle goes with it when it lay on the anchor:
+    // left behind, it would bend the straight segment on that side.
     if (single && !ownInner) end->*inner = moved;
     return;
   }
