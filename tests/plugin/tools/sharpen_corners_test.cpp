@@ -207,9 +207,9 @@ const SelectedRunCase kSelectedRunCases[] = {
      {{0, 3}, {3, 0}, {100, 0}}, false, 20, {4, 2, 0}, 0, false, {{0, 3}, {3, 0}, {100, 0}}, {4, 2, 0}},
     {"a run to the last anchor of an open path has no leaving line",
      {{0, 100}, {0, 3}, {3, 0}}, false, 20, {0, 4, 2}, 0, false, {{0, 100}, {0, 3}, {3, 0}}, {0, 4, 2}},
-    {"lines nearly parallel, minimum angle 0: they meet far away, the middle instead",
-     {{-100, 0}, {0, 0}, {1, 1}, {101, 1.005f}}, false, 0, {0, 4, 2, 0}, 0, false,
-     {{-100, 0}, {0.5f, 0.5f}, {101, 1.005f}}, {0, 0, 0}},
+    {"lines nearly parallel, minimum angle 0: they meet 20000 points ahead, the middle instead",
+     {{-100, 0}, {0, 0}, {1, 1}, {200001, -9}}, false, 0, {0, 4, 2, 0}, 0, false,
+     {{-100, 0}, {0.5f, 0.5f}, {200001, -9}}, {0, 0, 0}},
     {"lines meeting back beyond the anchor before the run: the middle instead",
      {{-2, 0}, {0, 0}, {1, 2}, {101, 52}}, false, 20, {0, 4, 2, 0}, 0, false,
      {{-2, 0}, {0.5f, 1}, {101, 52}}, {0, 0, 0}},
@@ -253,6 +253,39 @@ TEST_F(SharpenCornersTest, SharpenKeepsTheHandlesOfTheSurroundingCurves) {
   EXPECT_TRUE(segments[1].corner);
 }
 
+// A handle a few float units from its anchor is the anchor rounded, not a
+// direction; two anchors on one point give no direction at all.
+TEST_F(SharpenCornersTest, HandlesOnTheirAnchorsGiveNoDirection) {
+  struct Case {
+    const char* name;
+    std::vector<TestAnchor> anchors;
+    bool sharpened;
+    Points after;
+  };
+  const Case cases[] = {
+      {"in handle of s 0.000003 off its anchor",
+       {Straight(-100, 0), TestAnchor{{0, 0}, {0, 0.000003f}, {0, 0}, true}, Straight(3, 3), Straight(3, 100)},
+       true,
+       {{-100, 0}, {3, 0}, {3, 100}}},
+      {"the anchor before s on s itself",
+       {Straight(-100, 0), Straight(0, 0), Straight(0, 0), Straight(3, 3), Straight(3, 100)},
+       false,
+       {{-100, 0}, {0, 0}, {0, 0}, {3, 3}, {3, 100}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NextCase();
+    UseSettings(1.5, 20);
+    ArtHandle path = AddPath(FirstLayerGroup(), c.anchors, false);
+    Bits bits(c.anchors.size(), 0);
+    bits[c.anchors.size() - 3] = 4;
+    bits[c.anchors.size() - 2] = 2;
+    Select(path, bits);
+    EXPECT_EQ(Sharpen(), c.sharpened);
+    EXPECT_EQ(Text(AnchorsOf(path)), Text(c.after));
+  }
+}
+
 TEST_F(SharpenCornersTest, NothingSelectedDoesNothing) {
   ArtHandle path = AddPolygon(kChamferedSquare, true);
   EXPECT_FALSE(Sharpen());
@@ -285,6 +318,22 @@ TEST_F(SharpenCornersTest, SearchNextGoesOnAfterTheSelectedCornerThenToLaterPath
   EXPECT_FALSE(found);
   EXPECT_EQ(Beeps(), beeps + 1);
   EXPECT_FALSE(SelectionPending()) << "nothing left: everything deselected";
+}
+
+TEST_F(SharpenCornersTest, SearchNextDoesNotComeAroundAClosedPathAgain) {
+  // Anchor 0 starts a chamfer: past the last corner the search would come
+  // around to it and go on finding the same four corners for ever.
+  ArtHandle square = AddPolygon({{97, 0}, {100, 3}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}, {3, 0}}, true);
+  const Bits expected[] = {{0, 0, 4, 2, 0, 0, 0, 0}, {0, 0, 0, 0, 4, 2, 0, 0}, {0, 0, 0, 0, 0, 0, 4, 2}};
+  bool found = false;
+  for (const Bits& bits : expected) {
+    ASSERT_EQ(SearchNextCorner(nullptr, &found), kNoError);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(SelectionOf(square), bits);
+  }
+  ASSERT_EQ(SearchNextCorner(nullptr, &found), kNoError);
+  EXPECT_FALSE(found) << "the corners before the selection are not found again";
+  EXPECT_EQ(SelectionOf(square), Bits(8, 0));
 }
 
 TEST_F(SharpenCornersTest, SharpenAndSearchNextWorksThroughEveryCornerOnce) {
