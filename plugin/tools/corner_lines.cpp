@@ -10,7 +10,7 @@ namespace contorneum {
 
 namespace {
 
-constexpr double kOnAnchorMinimum = 1e-4;            // points
+constexpr double kOnAnchorMinimum = 1e-4;             // points
 constexpr double kOnAnchorRelative = 64.0 / 8388608;  // 64 units of the last place of a float (2^-23)
 
 double Cross(CornerVector a, CornerVector b) {
@@ -47,15 +47,16 @@ CornerVector ToCornerVector(RealPoint point) {
 }
 
 bool HandleOnAnchor(RealPoint handle, RealPoint anchor) {
-  const double scale = std::max(std::fabs(static_cast<double>(anchor.h)), std::fabs(static_cast<double>(anchor.v)));
+  const double scale =
+      std::max(std::fabs(static_cast<double>(anchor.h)), std::fabs(static_cast<double>(anchor.v)));
   const double limit = std::max(kOnAnchorMinimum, scale * kOnAnchorRelative);
   const double dh = static_cast<double>(handle.h) - anchor.h;
   const double dv = static_cast<double>(handle.v) - anchor.v;
   return std::hypot(dh, dv) <= limit;
 }
 
-ErrorCode ReadCornerLines(ArtHandle path, int32_t count, bool closed, int32_t s, int32_t e, CornerLines* lines,
-                          bool* usable) {
+ErrorCode ReadCornerLines(ArtHandle path, int32_t count, bool closed, int32_t s, int32_t e,
+                          CornerLines* lines, bool* usable) {
   *usable = false;
   if (count < 2 || s < 0 || s >= count || e < 0 || e >= count) return kNoError;
   if (!closed && (s == 0 || e == count - 1)) return kNoError;

@@ -30,12 +30,14 @@ ErrorCode ReadShape(ArtHandle path, int32_t* count, bool* closed) {
 
 // Within the tolerance of at least one line; a NaN distance is within none.
 bool NearALine(const CornerLines& lines, CornerVector point, double tolerance) {
-  return DistanceFromFirstLine(lines, point) <= tolerance || DistanceFromSecondLine(lines, point) <= tolerance;
+  return DistanceFromFirstLine(lines, point) <= tolerance ||
+         DistanceFromSecondLine(lines, point) <= tolerance;
 }
 
 CornerVector CurveMidpoint(const PathSegment& from, const PathSegment& to) {
-  return CornerVector{(static_cast<double>(from.p.h) + 3.0 * (static_cast<double>(from.out.h) + to.in.h) + to.p.h) / 8,
-                      (static_cast<double>(from.p.v) + 3.0 * (static_cast<double>(from.out.v) + to.in.v) + to.p.v) / 8};
+  return CornerVector{
+      (static_cast<double>(from.p.h) + 3.0 * (static_cast<double>(from.out.h) + to.in.h) + to.p.h) / 8,
+      (static_cast<double>(from.p.v) + 3.0 * (static_cast<double>(from.out.v) + to.in.v) + to.p.v) / 8};
 }
 
 }  // namespace

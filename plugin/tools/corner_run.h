@@ -26,7 +26,7 @@ struct CornerSearchState {
 };
 
 enum CornerAnchorSelection : int32_t {
-  kKeepRunSelection = 0,   // the in handle of s and the out handle of e, as they were
+  kKeepRunSelection = 0,    // the in handle of s and the out handle of e, as they were
   kSelectInHandleOnly = 1,  // the curve arriving at the new corner, so that a search continues after it
   kSelectWholeAnchor = 2,   // the preview shows the new corner selected
 };
@@ -54,7 +54,8 @@ inline constexpr const char* kCornerBlockName = "ContorneumCornerData";
 // Whether run (s, e) is a corner: its lines are usable and meet at least at
 // the minimum angle, and the midpoint of each curve of the run and each inner
 // anchor lie within the tolerance of one of the two lines.
-[[nodiscard]] ErrorCode IsCorner(ArtHandle path, int32_t s, int32_t e, const CornerSearchState& state, bool* corner);
+[[nodiscard]] ErrorCode IsCorner(ArtHandle path, int32_t s, int32_t e, const CornerSearchState& state,
+                                 bool* corner);
 
 // Marks run (s, e) of a path of count anchors in bits: out handle on s, whole
 // anchor on the inner anchors, in handle on e.

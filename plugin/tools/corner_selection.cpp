@@ -37,8 +37,8 @@ bool NextSelectedRun(const uint8_t* bits, int32_t count, int32_t from, int32_t s
   return true;
 }
 
-void JoinAcrossAnchorZero(const uint8_t* bits, int32_t count, bool closed, bool wrapAtEnd, SelectedCornerRun* run,
-                          int32_t* stop) {
+void JoinAcrossAnchorZero(const uint8_t* bits, int32_t count, bool closed, bool wrapAtEnd,
+                          SelectedCornerRun* run, int32_t* stop) {
   if (!closed || count < 2) return;
   if (run->e == kNoAnchor && wrapAtEnd && run->s == count - 1 && (bits[0] & kBitInHandle) != 0) {
     run->e = 0;

@@ -16,7 +16,7 @@ struct SelectedCornerRun {
   int32_t e = kNoAnchor;  // kNoAnchor: the run has no end
   uint8_t startBits = 0;
   uint8_t endBits = 0;
-  int32_t closedAt = 0;     // where the scan closed the run: e, the anchor after it, or the end of the scan
+  int32_t closedAt = 0;      // where the scan closed the run: e, the anchor after it, or the end of the scan
   bool endsAtClose = false;  // the anchor at closedAt is e, so the scan goes on after it
 };
 
@@ -35,8 +35,8 @@ bool NextSelectedRun(const uint8_t* bits, int32_t count, int32_t from, int32_t s
 //   after anchor 0 that continue it.
 // Neither walk goes as far as the other end of the run, so a run never takes
 // in the same anchor twice.
-void JoinAcrossAnchorZero(const uint8_t* bits, int32_t count, bool closed, bool wrapAtEnd, SelectedCornerRun* run,
-                          int32_t* stop);
+void JoinAcrossAnchorZero(const uint8_t* bits, int32_t count, bool closed, bool wrapAtEnd,
+                          SelectedCornerRun* run, int32_t* stop);
 
 // Whether the run passes anchor 0 (its start lies after its end).
 inline bool RunWraps(const SelectedCornerRun& run) {

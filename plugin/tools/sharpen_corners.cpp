@@ -108,7 +108,8 @@ ErrorCode SearchNextInPath(ArtHandle path, void* userData) {
     if (ErrorCode error = suites::Art()->GetArtUserAttributes(path, kArtSelected, &attributes)) return error;
     if (attributes == 0 && !SelectionPending()) return kNoError;
     SelectedCornerRun run;
-    if (!NextSelectedRun(bits.data(), count, 0, kNoAnchor, &run)) return kNoError;  // not the selection's path
+    if (!NextSelectedRun(bits.data(), count, 0, kNoAnchor, &run))
+      return kNoError;  // not the selection's path
     state.passedSelection = true;
     int32_t stop = kNoAnchor;
     JoinAcrossAnchorZero(bits.data(), count, closed, false, &run, &stop);
@@ -220,7 +221,7 @@ struct SharpenedPath {
 ErrorCode RemoveAnchors(SharpenedPath& p, int32_t first, int32_t removed) {
   if (removed <= 0) return kNoError;
   if (ErrorCode error = suites::Path()->DeletePathSegments(p.path, static_cast<int16_t>(first),
-                                                          static_cast<int16_t>(removed))) {
+                                                           static_cast<int16_t>(removed))) {
     return error;
   }
   std::memmove(p.bits + first, p.bits + first + removed, static_cast<size_t>(p.count - first - removed));
@@ -231,11 +232,12 @@ ErrorCode RemoveAnchors(SharpenedPath& p, int32_t first, int32_t removed) {
 // Writes anchor over the run's anchor that survives and removes the others.
 // *removedBefore counts the anchors removed before the position the scan
 // closed the run at, which moves the scan back by as many.
-ErrorCode ReplaceRun(SharpenedPath& p, const SelectedCornerRun& run, const PathSegment& anchor, uint8_t anchorBits,
-                     int32_t* removedBefore) {
+ErrorCode ReplaceRun(SharpenedPath& p, const SelectedCornerRun& run, const PathSegment& anchor,
+                     uint8_t anchorBits, int32_t* removedBefore) {
   const PathSuite& paths = *suites::Path();
   if (!RunWraps(run)) {
-    if (ErrorCode error = paths.SetPathSegments(p.path, static_cast<int16_t>(run.s), 1, &anchor)) return error;
+    if (ErrorCode error = paths.SetPathSegments(p.path, static_cast<int16_t>(run.s), 1, &anchor))
+      return error;
     p.bits[run.s] = anchorBits;
     *removedBefore = run.e - run.s;
     return RemoveAnchors(p, run.s + 1, run.e - run.s);
@@ -275,7 +277,8 @@ ErrorCode SharpenPath(ArtHandle path, void* userData) {
     bool trueCorner = false;
     if (ErrorCode error = NewCornerAnchor(path, run, lines, state, &anchor, &trueCorner)) return error;
     int32_t removedBefore = 0;
-    if (ErrorCode error = ReplaceRun(p, run, anchor, NewAnchorBits(state.mode, run), &removedBefore)) return error;
+    if (ErrorCode error = ReplaceRun(p, run, anchor, NewAnchorBits(state.mode, run), &removedBefore))
+      return error;
     if (trueCorner) state.found = true;
     i -= removedBefore;
     if (stop != kNoAnchor && !RunWraps(run)) stop -= removedBefore;
@@ -295,7 +298,8 @@ ErrorCode MeasureRun(ArtHandle path, int32_t count, bool closed, const SelectedC
   state.found = true;
   state.minAngleSine = std::max(state.minAngleSine, AngleMeasure(lines));
   auto measure = [&](CornerVector point) {
-    const double distance = std::min(DistanceFromFirstLine(lines, point), DistanceFromSecondLine(lines, point));
+    const double distance =
+        std::min(DistanceFromFirstLine(lines, point), DistanceFromSecondLine(lines, point));
     if (distance > state.tolerance) state.tolerance = distance;
   };
   PathSegment from{};
@@ -304,8 +308,9 @@ ErrorCode MeasureRun(ArtHandle path, int32_t count, bool closed, const SelectedC
     const int32_t next = j + 1 < count ? j + 1 : 0;
     PathSegment to{};
     if (ErrorCode error = ReadSegment(path, next, &to)) return error;
-    measure(CornerVector{(static_cast<double>(from.p.h) + 3.0 * (static_cast<double>(from.out.h) + to.in.h) + to.p.h) / 8,
-                         (static_cast<double>(from.p.v) + 3.0 * (static_cast<double>(from.out.v) + to.in.v) + to.p.v) / 8});
+    measure(CornerVector{
+        (static_cast<double>(from.p.h) + 3.0 * (static_cast<double>(from.out.h) + to.in.h) + to.p.h) / 8,
+        (static_cast<double>(from.p.v) + 3.0 * (static_cast<double>(from.out.v) + to.in.v) + to.p.v) / 8});
     if (next != run.e) measure(ToCornerVector(to.p));
     j = next;
     from = to;
@@ -393,7 +398,8 @@ ErrorCode ReadCornerSettings(ArtHandle root, double* tolerance, double* angle, b
   if (tolerance != nullptr) *tolerance = state.tolerance + kReadMargin;
   // Rounding can take a unit cross product a hair above 1, where asin has no
   // value.
-  if (angle != nullptr) *angle = std::asin(std::min(state.minAngleSine, 1.0)) * kRadiansToDegrees + kReadMargin;
+  if (angle != nullptr)
+    *angle = std::asin(std::min(state.minAngleSine, 1.0)) * kRadiansToDegrees + kReadMargin;
   return kNoError;
 }
 

@@ -3,6 +3,8 @@
 // intersections, the midpoint when the lines meet too flat, runs across
 // anchor 0 of a closed path, open paths), the reads of tolerance and angle,
 // and properties over random polygons and smooth paths.
+#include "tools/sharpen_corners.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +19,6 @@
 #include "tools/corner_run.h"
 #include "tools/selection_bits.h"
 #include "tools/selection_state.h"
-#include "tools/sharpen_corners.h"
 
 namespace contorneum {
 namespace {
@@ -33,8 +34,7 @@ std::vector<TestAnchor> Polygon(const Points& points) {
 
 // A square of side 100 whose corners are cut by chamfers of about 4.2
 // points (3 points along each side), anchor 0 at (3, 0).
-const Points kChamferedSquare = {{3, 0},   {97, 0},   {100, 3}, {100, 97},
-                                 {97, 100}, {3, 100}, {0, 97},  {0, 3}};
+const Points kChamferedSquare = {{3, 0}, {97, 0}, {100, 3}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}};
 
 class SharpenCornersTest : public SelectionDocumentTest {
  protected:
@@ -113,7 +113,7 @@ struct CornerCase {
   bool closed;
   double tolerance;
   double minAngle;
-  Bits found;      // the selection SearchAllCorners leaves; all zero when nothing is found
+  Bits found;        // the selection SearchAllCorners leaves; all zero when nothing is found
   Points sharpened;  // the anchors after Sharpen (mode 0) of that selection
 };
 
@@ -125,29 +125,75 @@ Points RoundedL(RealPoint inner1, RealPoint inner2) {
 
 const CornerCase kCornerCases[] = {
     {"chamfered square: four chamfers, one across anchor 0",
-     kChamferedSquare, true, 1.5, 20, {2, 4, 2, 4, 2, 4, 2, 4},
+     kChamferedSquare,
+     true,
+     1.5,
+     20,
+     {2, 4, 2, 4, 2, 4, 2, 4},
      {{0, 0}, {100, 0}, {100, 100}, {0, 100}}},
     {"rounded corner whose curves' middles stay within the tolerance (1.5 exactly)",
-     RoundedL({0.75, 2.25}, {2.25, 0.75}), false, 1.5, 20, {0, 4, 7, 7, 2, 0},
+     RoundedL({0.75, 2.25}, {2.25, 0.75}),
+     false,
+     1.5,
+     20,
+     {0, 4, 7, 7, 2, 0},
      {{0, 100}, {0, 0}, {100, 0}}},
     {"rounded corner with a middle 2 points from both lines",
-     RoundedL({1.25, 2.75}, {2.75, 1.25}), false, 1.5, 20, {0, 0, 0, 0, 0, 0}, {}},
+     RoundedL({1.25, 2.75}, {2.75, 1.25}),
+     false,
+     1.5,
+     20,
+     {0, 0, 0, 0, 0, 0},
+     {}},
     {"the same corner with a tolerance of 2",
-     RoundedL({1.25, 2.75}, {2.75, 1.25}), false, 2, 20, {0, 4, 7, 7, 2, 0}, {{0, 100}, {0, 0}, {100, 0}}},
+     RoundedL({1.25, 2.75}, {2.75, 1.25}),
+     false,
+     2,
+     20,
+     {0, 4, 7, 7, 2, 0},
+     {{0, 100}, {0, 0}, {100, 0}}},
     {"weighted chamfer exactly as long as the line before it",
-     {{0, -8.5f}, {0, 0}, {3, 4}, {100, 4}}, false, 1.5, 20, {0, 0, 0, 0}, {}},
+     {{0, -8.5f}, {0, 0}, {3, 4}, {100, 4}},
+     false,
+     1.5,
+     20,
+     {0, 0, 0, 0},
+     {}},
     {"weighted chamfer a little shorter than the line before it",
-     {{0, -8.51f}, {0, 0}, {3, 4}, {100, 4}}, false, 1.5, 20, {0, 4, 2, 0},
+     {{0, -8.51f}, {0, 0}, {3, 4}, {100, 4}},
+     false,
+     1.5,
+     20,
+     {0, 4, 2, 0},
      {{0, -8.51f}, {0, 4}, {100, 4}}},
     {"lines meeting at 15 degrees, minimum 20",
-     {{-100, 0}, {0, 0}, {1, 0.134f}, {97.6f, 26.0f}}, false, 1.5, 20, {0, 0, 0, 0}, {}},
+     {{-100, 0}, {0, 0}, {1, 0.134f}, {97.6f, 26.0f}},
+     false,
+     1.5,
+     20,
+     {0, 0, 0, 0},
+     {}},
     {"open path whose corner ends at the last anchor",
-     {{0, 100}, {0, 3}, {3, 0}}, false, 1.5, 20, {0, 0, 0}, {}},
+     {{0, 100}, {0, 3}, {3, 0}},
+     false,
+     1.5,
+     20,
+     {0, 0, 0},
+     {}},
     {"open path whose corner starts at the first anchor",
-     {{0, 3}, {3, 0}, {100, 0}}, false, 1.5, 20, {0, 0, 0}, {}},
+     {{0, 3}, {3, 0}, {100, 0}},
+     false,
+     1.5,
+     20,
+     {0, 0, 0},
+     {}},
     {"rounded corner across anchor 0 of a closed triangle",
-     {{1, 1}, {2.5f, 0.5f}, {4, 0}, {100, 0}, {0, 100}, {0, 4}, {0.5f, 2.5f}}, true, 1.5, 20,
-     {7, 7, 2, 0, 0, 4, 7}, {{0, 0}, {100, 0}, {0, 100}}},
+     {{1, 1}, {2.5f, 0.5f}, {4, 0}, {100, 0}, {0, 100}, {0, 4}, {0.5f, 2.5f}},
+     true,
+     1.5,
+     20,
+     {7, 7, 2, 0, 0, 4, 7},
+     {{0, 0}, {100, 0}, {0, 100}}},
 };
 
 TEST_F(SharpenCornersTest, SearchAllSelectsTheCornersAndSharpenMeetsTheLines) {
@@ -187,38 +233,113 @@ struct SelectedRunCase {
 
 const SelectedRunCase kSelectedRunCases[] = {
     {"15 degree corner selected by hand collapses to the middle of its ends",
-     {{-100, 0}, {0, 0}, {1, 0.134f}, {97.6f, 26.0f}}, false, 20, {0, 4, 2, 0}, 0, false,
-     {{-100, 0}, {0.5f, 0.067f}, {97.6f, 26.0f}}, {0, 0, 0}},
+     {{-100, 0}, {0, 0}, {1, 0.134f}, {97.6f, 26.0f}},
+     false,
+     20,
+     {0, 4, 2, 0},
+     0,
+     false,
+     {{-100, 0}, {0.5f, 0.067f}, {97.6f, 26.0f}},
+     {0, 0, 0}},
     {"mode 1 selects the curve arriving at the new corner",
-     kChamferedSquare, true, 20, {0, 4, 2, 0, 0, 0, 0, 0}, 1, true,
-     {{3, 0}, {100, 0}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}}, {4, 2, 0, 0, 0, 0, 0}},
+     kChamferedSquare,
+     true,
+     20,
+     {0, 4, 2, 0, 0, 0, 0, 0},
+     1,
+     true,
+     {{3, 0}, {100, 0}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}},
+     {4, 2, 0, 0, 0, 0, 0}},
     {"mode 2 selects the new corner whole",
-     kChamferedSquare, true, 20, {0, 4, 2, 0, 0, 0, 0, 0}, 2, true,
-     {{3, 0}, {100, 0}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}}, {4, 7, 2, 0, 0, 0, 0}},
+     kChamferedSquare,
+     true,
+     20,
+     {0, 4, 2, 0, 0, 0, 0, 0},
+     2,
+     true,
+     {{3, 0}, {100, 0}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}},
+     {4, 7, 2, 0, 0, 0, 0}},
     {"a run from the last anchor to anchor 0",
-     kChamferedSquare, true, 20, {2, 0, 0, 0, 0, 0, 0, 4}, 0, true,
-     {{0, 0}, {97, 0}, {100, 3}, {100, 97}, {97, 100}, {3, 100}, {0, 97}}, {0, 0, 0, 0, 0, 0, 0}},
+     kChamferedSquare,
+     true,
+     20,
+     {2, 0, 0, 0, 0, 0, 0, 4},
+     0,
+     true,
+     {{0, 0}, {97, 0}, {100, 3}, {100, 97}, {97, 100}, {3, 100}, {0, 97}},
+     {0, 0, 0, 0, 0, 0, 0}},
     {"a run whose inner anchors pass anchor 0",
-     {{1, 1}, {2.5f, 0.5f}, {4, 0}, {100, 0}, {0, 100}, {0, 4}, {0.5f, 2.5f}}, true, 20, {7, 7, 2, 0, 0, 4, 7}, 0,
-     true, {{0, 0}, {100, 0}, {0, 100}}, {0, 0, 0}},
+     {{1, 1}, {2.5f, 0.5f}, {4, 0}, {100, 0}, {0, 100}, {0, 4}, {0.5f, 2.5f}},
+     true,
+     20,
+     {7, 7, 2, 0, 0, 4, 7},
+     0,
+     true,
+     {{0, 0}, {100, 0}, {0, 100}},
+     {0, 0, 0}},
     {"a whole closed path selected has no lines around it and stays",
-     kChamferedSquare, true, 20, {7, 7, 7, 7, 7, 7, 7, 7}, 0, false, kChamferedSquare, {7, 7, 7, 7, 7, 7, 7, 7}},
+     kChamferedSquare,
+     true,
+     20,
+     {7, 7, 7, 7, 7, 7, 7, 7},
+     0,
+     false,
+     kChamferedSquare,
+     {7, 7, 7, 7, 7, 7, 7, 7}},
     {"a run from the first anchor of an open path has no arriving line",
-     {{0, 3}, {3, 0}, {100, 0}}, false, 20, {4, 2, 0}, 0, false, {{0, 3}, {3, 0}, {100, 0}}, {4, 2, 0}},
+     {{0, 3}, {3, 0}, {100, 0}},
+     false,
+     20,
+     {4, 2, 0},
+     0,
+     false,
+     {{0, 3}, {3, 0}, {100, 0}},
+     {4, 2, 0}},
     {"a run to the last anchor of an open path has no leaving line",
-     {{0, 100}, {0, 3}, {3, 0}}, false, 20, {0, 4, 2}, 0, false, {{0, 100}, {0, 3}, {3, 0}}, {0, 4, 2}},
+     {{0, 100}, {0, 3}, {3, 0}},
+     false,
+     20,
+     {0, 4, 2},
+     0,
+     false,
+     {{0, 100}, {0, 3}, {3, 0}},
+     {0, 4, 2}},
     {"lines nearly parallel, minimum angle 0: they meet 20000 points ahead, the middle instead",
-     {{-100, 0}, {0, 0}, {1, 1}, {200001, -9}}, false, 0, {0, 4, 2, 0}, 0, false,
-     {{-100, 0}, {0.5f, 0.5f}, {200001, -9}}, {0, 0, 0}},
+     {{-100, 0}, {0, 0}, {1, 1}, {200001, -9}},
+     false,
+     0,
+     {0, 4, 2, 0},
+     0,
+     false,
+     {{-100, 0}, {0.5f, 0.5f}, {200001, -9}},
+     {0, 0, 0}},
     {"lines meeting back beyond the anchor before the run: the middle instead",
-     {{-2, 0}, {0, 0}, {1, 2}, {101, 52}}, false, 20, {0, 4, 2, 0}, 0, false,
-     {{-2, 0}, {0.5f, 1}, {101, 52}}, {0, 0, 0}},
+     {{-2, 0}, {0, 0}, {1, 2}, {101, 52}},
+     false,
+     20,
+     {0, 4, 2, 0},
+     0,
+     false,
+     {{-2, 0}, {0.5f, 1}, {101, 52}},
+     {0, 0, 0}},
     {"lines meeting behind the run's start but before the anchor before it",
-     {{-100, 0}, {0, 0}, {1, 2}, {101, 52}}, false, 20, {0, 4, 2, 0}, 0, true,
-     {{-100, 0}, {-3, 0}, {101, 52}}, {0, 0, 0}},
+     {{-100, 0}, {0, 0}, {1, 2}, {101, 52}},
+     false,
+     20,
+     {0, 4, 2, 0},
+     0,
+     true,
+     {{-100, 0}, {-3, 0}, {101, 52}},
+     {0, 0, 0}},
     {"two runs in one path",
-     kChamferedSquare, true, 20, {0, 4, 2, 4, 2, 0, 0, 0}, 0, true,
-     {{3, 0}, {100, 0}, {100, 100}, {3, 100}, {0, 97}, {0, 3}}, {0, 0, 0, 0, 0, 0}},
+     kChamferedSquare,
+     true,
+     20,
+     {0, 4, 2, 4, 2, 0, 0, 0},
+     0,
+     true,
+     {{3, 0}, {100, 0}, {100, 100}, {3, 100}, {0, 97}, {0, 3}},
+     {0, 0, 0, 0, 0, 0}},
 };
 
 TEST_F(SharpenCornersTest, SharpenReplacesEachSelectedRunByOneCornerAnchor) {
@@ -264,7 +385,8 @@ TEST_F(SharpenCornersTest, HandlesOnTheirAnchorsGiveNoDirection) {
   };
   const Case cases[] = {
       {"in handle of s 0.000003 off its anchor",
-       {Straight(-100, 0), TestAnchor{{0, 0}, {0, 0.000003f}, {0, 0}, true}, Straight(3, 3), Straight(3, 100)},
+       {Straight(-100, 0), TestAnchor{{0, 0}, {0, 0.000003f}, {0, 0}, true}, Straight(3, 3),
+        Straight(3, 100)},
        true,
        {{-100, 0}, {3, 0}, {3, 100}}},
       {"the anchor before s on s itself",
@@ -323,7 +445,8 @@ TEST_F(SharpenCornersTest, SearchNextGoesOnAfterTheSelectedCornerThenToLaterPath
 TEST_F(SharpenCornersTest, SearchNextDoesNotComeAroundAClosedPathAgain) {
   // Anchor 0 starts a chamfer: past the last corner the search would come
   // around to it and go on finding the same four corners for ever.
-  ArtHandle square = AddPolygon({{97, 0}, {100, 3}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}, {3, 0}}, true);
+  ArtHandle square =
+      AddPolygon({{97, 0}, {100, 3}, {100, 97}, {97, 100}, {3, 100}, {0, 97}, {0, 3}, {3, 0}}, true);
   const Bits expected[] = {{0, 0, 4, 2, 0, 0, 0, 0}, {0, 0, 0, 0, 4, 2, 0, 0}, {0, 0, 0, 0, 0, 0, 4, 2}};
   bool found = false;
   for (const Bits& bits : expected) {
@@ -411,8 +534,8 @@ std::vector<std::vector<TestAnchor>> RandomShapes(uint32_t seed, std::vector<boo
       if (smooth) {
         const float handle = radius * (0.2f + 0.4f * unit(random));
         const float th = -std::sin(angle), tv = std::cos(angle);
-        anchors.push_back(TestAnchor{{h, v}, {h - handle * th, v - handle * tv}, {h + handle * th, v + handle * tv},
-                                     false});
+        anchors.push_back(TestAnchor{
+            {h, v}, {h - handle * th, v - handle * tv}, {h + handle * th, v + handle * tv}, false});
         continue;
       }
       // Cut or round the corner: one to three short pieces near it.
@@ -437,7 +560,8 @@ class SharpenPropertiesTest : public SharpenCornersTest {
     std::vector<bool> closed;
     const auto shapes = RandomShapes(seed, &closed);
     std::vector<ArtHandle> paths;
-    for (size_t i = 0; i < shapes.size(); ++i) paths.push_back(AddPath(FirstLayerGroup(), shapes[i], closed[i]));
+    for (size_t i = 0; i < shapes.size(); ++i)
+      paths.push_back(AddPath(FirstLayerGroup(), shapes[i], closed[i]));
     return paths;
   }
 
