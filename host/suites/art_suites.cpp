@@ -104,10 +104,22 @@ static ErrorCode ArtGetUserAttributes(ArtHandle art, int32_t mask, int32_t* attr
   });
 }
 
+// Deselecting a path deselects its anchors too, as a user sees it: no anchor
+// of an unselected path stays selected for a later tool to act on.
 static ErrorCode ArtSetUserAttributes(ArtHandle art, int32_t mask, int32_t attributes) {
   return SuiteCall([&](Host& host) -> ErrorCode {
-    return host.document().Art().SetAttributes(FromArtHandle(art), static_cast<uint32_t>(mask),
-                                               static_cast<uint32_t>(attributes));
+    ArtTree& tree = host.document().Art();
+    const ArtId id = FromArtHandle(art);
+    if (ErrorCode error = tree.SetAttributes(id, static_cast<uint32_t>(mask), static_cast<uint32_t>(attributes)))
+      return error;
+    const bool deselected = (mask & kArtSelected) != 0 && (attributes & kArtSelected) == 0;
+    if (!deselected) return kNoError;
+    const PathArt* path = tree.Path(id);
+    if (path == nullptr || !path->AnySegmentSelected()) return kNoError;
+    PathArt* edited = tree.EditPath(id);
+    if (edited == nullptr) return kOutOfMemoryError;
+    edited->SetAllSelectStates(SegmentSelectState::kNone);
+    return kNoError;
   });
 }
 

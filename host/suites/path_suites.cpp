@@ -355,7 +355,18 @@ static ErrorCode PathSetSegmentSelected(ArtHandle path, int16_t index, ::Segment
     const PathArt* found = FindPath(host, path);
     if (found == nullptr || index < 0 || index >= found->SegmentCount()) return kBadParameterError;
     if (state < kSegmentSelectNone || state > kSegmentSelectInAndOutHandles) return kBadParameterError;
-    return EditPath(host, path)->SetSelectState(index, static_cast<SegmentSelectState>(state));
+    if (ErrorCode error = EditPath(host, path)->SetSelectState(index, static_cast<SegmentSelectState>(state)))
+      return error;
+    if (state == kSegmentSelectNone) return kNoError;
+    // A path with a selected anchor is selected art, and so is every group
+    // or compound path around it (not the layer's own group), so that the
+    // walks over the selection reach it.
+    ArtTree& tree = host.document().Art();
+    for (ArtId art = FromArtHandle(path); !art.IsNull() && !tree.IsLayerRoot(art); art = tree.Parent(art)) {
+      if (tree.Attributes(art, kArtSelected) != 0) continue;
+      if (ErrorCode error = tree.SetAttributes(art, kArtSelected, kArtSelected)) return error;
+    }
+    return kNoError;
   });
 }
 

@@ -88,6 +88,35 @@ TEST_F(PathSuitesTest, ClosedFlagAndAnchorSelection) {
   EXPECT_EQ(paths_.SetPathSegmentSelected(path, 2, kSegmentSelectAnchor), kBadParameterError);
 }
 
+// A selected anchor makes its path and the groups around it selected art;
+// deselecting the path deselects every anchor, so none lingers for a tool.
+TEST_F(PathSuitesTest, AnchorSelectionAndArtSelectionGoTogether) {
+  ArtHandle group = nullptr;
+  ASSERT_EQ(art_.NewArt(kArtTypeGroup, kPlaceAbove, nullptr, &group), kNoError);
+  ArtHandle path = NewPath(group);
+  ASSERT_EQ(paths_.SetPathSegmentCount(path, 3), kNoError);
+  const auto selected = [&](ArtHandle art) {
+    int32_t attributes = 0;
+    EXPECT_EQ(art_.GetArtUserAttributes(art, kArtSelected, &attributes), kNoError);
+    return attributes != 0;
+  };
+  ASSERT_EQ(paths_.SetPathSegmentSelected(path, 0, kSegmentSelectNone), kNoError);
+  EXPECT_FALSE(selected(path)) << "writing the state none selects nothing";
+
+  ASSERT_EQ(paths_.SetPathSegmentSelected(path, 1, kSegmentSelectInHandle), kNoError);
+  ASSERT_EQ(paths_.SetPathSegmentSelected(path, 2, kSegmentSelectAnchor), kNoError);
+  EXPECT_TRUE(selected(path));
+  EXPECT_TRUE(selected(group));
+  EXPECT_EQ(host_.document().Art().Attributes(root_, kArtSelected), 0u) << "the layer's own group stays";
+
+  ASSERT_EQ(art_.SetArtUserAttributes(path, kArtSelected, 0), kNoError);
+  for (int16_t i = 0; i < 3; ++i) {
+    ::SegmentSelectState state = -1;
+    ASSERT_EQ(paths_.GetPathSegmentSelected(path, i, &state), kNoError);
+    EXPECT_EQ(state, kSegmentSelectNone) << i;
+  }
+}
+
 TEST_F(PathSuitesTest, StylesConvertEveryColourKind) {
   const CustomColorRef swatch =
       host_.AddSwatch("Orange", HostColor{kColorKindProcess, {.process = {0, 0.5f, 1, 0}}});

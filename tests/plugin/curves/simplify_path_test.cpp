@@ -277,11 +277,12 @@ TEST_F(SimplifyPathTest, SearchNextStartsAfterTheFirstSelectedAnchorAndBeepsAfte
     EXPECT_EQ(found, c.foundPath >= 0);
     EXPECT_EQ(Beeps(), beeps + (found ? 0 : 1));
     EXPECT_EQ(SelectionPending(), found);
+    // Deselecting a path deselects its anchors; the anchor found alone stays.
+    for (int i = 0; i < 2; ++i) states[i].assign(line.size(), 0);
     if (found) states[c.foundPath][c.foundAnchor] = 1;
     for (int i = 0; i < 2; ++i) {
-      // The host keeps the anchor states of art it deselects.
       EXPECT_EQ(States(paths[i]), states[i]) << "path " << i;
-      EXPECT_FALSE(Selected(paths[i]));
+      EXPECT_EQ(Selected(paths[i]), found && i == c.foundPath) << "path " << i;
     }
   }
 }
