@@ -1,4 +1,4 @@
-// The click and marquee rules of Part 5.2 on the selection bits of one path,
+// The click and marquee rules on the selection bits of one path,
 // case by case, with the bits before and after side by side.
 #include <gtest/gtest.h>
 
@@ -182,7 +182,7 @@ TEST(ClickRulesTest, AHandleChangesNothing) {
   }
 }
 
-// The MarqueeBits of Part 5.2 from which anchors lie inside (x) and which
+// The MarqueeBits from which anchors lie inside (x) and which
 // curves arriving at an anchor touch the marquee (x), added to bits.
 Bits WithMarqueeBits(Bits bits, const std::string& inside, const std::string& touching, bool closed) {
   const int n = static_cast<int>(bits.size());

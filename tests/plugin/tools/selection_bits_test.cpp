@@ -15,7 +15,7 @@
 namespace contorneum {
 namespace {
 
-// The two tables of Part 5.1, written out.
+// The two conversion tables between anchor states and bits, written out.
 struct StateBits {
   SegmentSelectState state;
   uint8_t bits;

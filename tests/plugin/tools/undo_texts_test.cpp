@@ -1,5 +1,5 @@
 // SetUndoTexts hands the host the undo and redo texts of the current tool
-// page, in the host's language: the table of Part 5.6 in English, and the
+// page, in the host's language: every tool's texts in English, and the
 // plug-in's French resources.
 #include "tools/undo_texts.h"
 
