@@ -66,6 +66,7 @@ const Command& SmoothCommand();
 const Command& SharpenCommand();
 const Command& AlignCommand();
 const Command& RightCommand();
+const Command& InstallInkscapeCommand();
 
 }  // namespace contorneum::host
 

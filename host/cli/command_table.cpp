@@ -61,6 +61,7 @@ std::span<const Command> Commands() {
       SharpenCommand(),
       AlignCommand(),
       RightCommand(),
+      InstallInkscapeCommand(),
   };
   return kCommands;
 }
