@@ -21,6 +21,7 @@
 #include "tools/art_walk.h"
 #include "tools/selection_state.h"
 #include "tools/undo_texts.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 namespace {
@@ -221,11 +222,6 @@ struct SelectedRun {
 double SquaredTolerance() {
   const double tolerance = std::max(gGlobals->SuppPointsTolerance, 0.0);
   return tolerance * tolerance;
-}
-
-// The walk ends with the stop code exactly when an action stopped it.
-ErrorCode WalkResult(ErrorCode error, bool stopped) {
-  return error == kStopWalkCode && stopped ? kNoError : error;
 }
 
 // ---------------------------------------------------------------------------
@@ -560,13 +556,8 @@ ErrorCode SearchNextSection(ArtHandle root, bool* found) {
   search.root = root;
   search.squaredTolerance = SquaredTolerance();
   search.hadSelection = AnythingSelected(root);
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = SearchNextInPath;
-  visitor.userData = &search;
-  const ErrorCode walked = WalkArt(root, visitor);
-  if (ErrorCode error = WalkResult(walked, search.found)) return error;
+  const ErrorCode walked = WalkPaths(root, PathScope::kUsable, SearchNextInPath, &search);
+  if (ErrorCode error = SearchWalkResult(walked, search.found)) return error;
   if (!search.found) {
     suites::ToolkitBasic()->Beep();
     if (ErrorCode error = DeselectAll(root)) return error;
@@ -580,12 +571,7 @@ ErrorCode SearchAllSections(ArtHandle root, bool* found) {
   if (ErrorCode error = DeselectAll(root)) return error;
   SearchAllState search;
   search.squaredTolerance = SquaredTolerance();
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = SearchAllInPath;
-  visitor.userData = &search;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kUsable, SearchAllInPath, &search)) return error;
   if (!search.found) suites::ToolkitBasic()->Beep();
   *found = search.found;
   return kNoError;
@@ -598,12 +584,7 @@ ErrorCode SimplifySections(ArtHandle root, bool* found) {
     if (ErrorCode error = SetUndoTexts()) return error;
   }
   SimplifyState simplify;
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedArtFilter;
-  visitor.pathAction = SimplifyInPath;
-  visitor.userData = &simplify;
-  const ErrorCode error = WalkArt(root, visitor);
+  const ErrorCode error = WalkPaths(root, PathScope::kSelection, SimplifyInPath, &simplify);
   *found = simplify.found;
   return error;
 }
@@ -612,12 +593,7 @@ ErrorCode ReadSimplifyTolerance(ArtHandle root, double* tolerance, bool* found) 
   *found = false;
   if (!AnythingSelected(root)) return kNoError;
   ReadToleranceState read;
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedArtFilter;
-  visitor.pathAction = ReadToleranceInPath;
-  visitor.userData = &read;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, ReadToleranceInPath, &read)) return error;
   if (read.found) *tolerance = read.largest + kReadMargin;
   *found = read.found;
   return kNoError;

@@ -16,6 +16,7 @@
 #include "tools/art_walk.h"
 #include "tools/selection_state.h"
 #include "tools/undo_texts.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 namespace {
@@ -152,10 +153,6 @@ double SineLimit() {
   if (ErrorCode error = suites::Art()->GetArtUserAttributes(art, kArtSelected, &attributes)) return error;
   *selected = attributes != 0;
   return kNoError;
-}
-
-ErrorCode WalkResult(ErrorCode error, bool stopped) {
-  return error == kStopWalkCode && stopped ? kNoError : error;
 }
 
 struct SmoothSearchState {
@@ -325,13 +322,8 @@ ErrorCode SearchNextSmooth(ArtHandle root, bool* found) {
   search.root = root;
   search.sineLimit = SineLimit();
   search.hadSelection = AnythingSelected(root);
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = SearchNextInPath;
-  visitor.userData = &search;
-  const ErrorCode walked = WalkArt(root, visitor);
-  if (ErrorCode error = WalkResult(walked, search.found)) return error;
+  const ErrorCode walked = WalkPaths(root, PathScope::kUsable, SearchNextInPath, &search);
+  if (ErrorCode error = SearchWalkResult(walked, search.found)) return error;
   if (!search.found) {
     suites::ToolkitBasic()->Beep();
     if (ErrorCode error = DeselectAll(root)) return error;
@@ -345,12 +337,7 @@ ErrorCode SearchAllSmooth(ArtHandle root, bool* found) {
   if (ErrorCode error = DeselectAll(root)) return error;
   SearchAllState search;
   search.sineLimit = SineLimit();
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = SearchAllInPath;
-  visitor.userData = &search;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kUsable, SearchAllInPath, &search)) return error;
   if (!search.found) suites::ToolkitBasic()->Beep();
   *found = search.found;
   return kNoError;
@@ -363,12 +350,7 @@ ErrorCode SmoothPoints(ArtHandle root, bool* found) {
     if (ErrorCode error = SetUndoTexts()) return error;
   }
   SmoothState smooth;
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedArtFilter;
-  visitor.pathAction = SmoothInPath;
-  visitor.userData = &smooth;
-  const ErrorCode error = WalkArt(root, visitor);
+  const ErrorCode error = WalkPaths(root, PathScope::kSelection, SmoothInPath, &smooth);
   *found = smooth.found;
   return error;
 }
@@ -377,12 +359,7 @@ ErrorCode ReadSmoothAngle(ArtHandle root, double* angle, bool* found) {
   *found = false;
   if (!AnythingSelected(root)) return kNoError;
   ReadAngleState read;
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedArtFilter;
-  visitor.pathAction = ReadAngleInPath;
-  visitor.userData = &read;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, ReadAngleInPath, &read)) return error;
   if (read.found) *angle = std::asin(read.largestSine) * 180 / std::numbers::pi + kReadMarginDegrees;
   *found = read.found;
   return kNoError;

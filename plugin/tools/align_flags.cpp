@@ -5,6 +5,7 @@
 #include "frame/host_suites.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -89,11 +90,7 @@ ErrorCode RemoveAlignFlags(ArtHandle path) {
 }
 
 ErrorCode RemoveAlignFlagsOfUsableArt(ArtHandle root) {
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = RemoveFromPath;
-  return WalkArt(root, visitor);
+  return WalkPaths(root, PathScope::kUsable, RemoveFromPath, nullptr);
 }
 
 }  // namespace contorneum

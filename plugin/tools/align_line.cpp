@@ -7,6 +7,7 @@
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
 #include "tools/selection_bits.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -83,19 +84,10 @@ ErrorCode FeedPath(ArtHandle path, void* data) {
 }
 
 ErrorCode WalkSelection(ArtHandle root, FeedContext* context) {
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedUsableArtFilter;
-  visitor.pathAction = FeedPath;
-  visitor.userData = context;
-  return WalkArt(root, visitor);
+  return WalkPaths(root, PathScope::kSelection, FeedPath, context);
 }
 
 }  // namespace
-
-bool SelectedUsableArtFilter(ArtHandle art) {
-  return SelectedArtFilter(art) && UsableArtFilter(art);
-}
 
 double Length(AlignVector a) {
   return std::hypot(a.x, a.y);

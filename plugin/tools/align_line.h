@@ -84,12 +84,6 @@ bool FitSums(AlignLine* line, AlignVector p1, AlignVector p2);
 // points fed. False, the line unchanged, with fewer than 2 points.
 bool MeanAcrossLine(AlignLine* line);
 
-// The selected art that may be changed: selected (or SelectionPending) and
-// neither hidden nor locked. Locked art is never shown selected by the host,
-// but while SelectionPending every object counts as selected, and anchors left
-// selected in locked art must neither shape the line nor move.
-bool SelectedUsableArtFilter(ArtHandle art);
-
 // Feeds the points of the selected anchors of the usable selection under root
 // (null: the document): every selected anchor, and the points at 1/3 and 2/3
 // of each bent curve between two selected anchors.

@@ -16,6 +16,7 @@
 #include "tools/art_walk.h"
 #include "tools/selection_bits.h"
 #include "tools/undo_texts.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -293,12 +294,7 @@ ErrorCode AlignPoints(ArtHandle root, bool* aligned) {
   if (root == nullptr) {
     if (ErrorCode error = SetUndoTexts()) return error;
   }
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedUsableArtFilter;
-  visitor.pathAction = AlignPath;
-  visitor.userData = &context;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, AlignPath, &context)) return error;
   *aligned = true;
   return kNoError;
 }
@@ -307,12 +303,7 @@ ErrorCode ReadAlignTolerance(ArtHandle root, double* tolerance, bool* found) {
   *found = false;
   if (!AnythingSelected(root)) return kNoError;
   LongestSegment longest;
-  ArtVisitor visitor{};
-  visitor.layerFilter = SelectedLayerFilter;
-  visitor.artFilter = SelectedUsableArtFilter;
-  visitor.pathAction = FindLongestSelectedSegment;
-  visitor.userData = &longest;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, FindLongestSelectedSegment, &longest)) return error;
   if (!(longest.length > 0)) return kNoError;
 
   AlignLine line;

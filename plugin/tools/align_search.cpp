@@ -14,6 +14,7 @@
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
 #include "tools/selection_bits.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -244,12 +245,7 @@ ErrorCode SearchNextAlignment(ArtHandle root, bool* found) {
 
   CandidateList candidates;
   SearchContext context{&candidates, UseReferenceAngle(), ReferenceDirection(), AlignTolerance()};
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = CollectPath;
-  visitor.userData = &context;
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kUsable, CollectPath, &context)) return error;
 
   std::sort(candidates.begin(), candidates.end(), [](const AlignCandidate& x, const AlignCandidate& y) {
     return x.length != y.length ? x.length > y.length : x.order < y.order;

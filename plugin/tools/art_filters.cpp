@@ -50,11 +50,14 @@ bool SelectedLayerFilter(LayerRef layer) {
   return UsableLayerFilter(layer);
 }
 
+// Locked art is also refused: the host never shows it selected, but while
+// SelectionPending every object counts as selected, and a tool's apply must
+// not change what the user locked.
 bool SelectedArtFilter(ArtHandle art) {
   int32_t attributes = 0;
-  if (suites::Art()->GetArtUserAttributes(art, kArtSelected | kArtHidden, &attributes) != kNoError)
+  if (suites::Art()->GetArtUserAttributes(art, kArtSelected | kArtHidden | kArtLocked, &attributes) != kNoError)
     return false;
-  if (SelectionPending()) return (attributes & kArtHidden) == 0;
+  if (SelectionPending()) return (attributes & (kArtHidden | kArtLocked)) == 0;
   return attributes == kArtSelected;
 }
 

@@ -18,8 +18,8 @@ bool UsableArtFilter(ArtHandle art);
 // and editable. False when the host cannot say.
 bool SelectedLayerFilter(LayerRef layer);
 
-// Selected art (or any art while SelectionPending) that is not hidden. False
-// when the host cannot say.
+// Selected art (or any art while SelectionPending) that is neither hidden nor
+// locked. False when the host cannot say.
 bool SelectedArtFilter(ArtHandle art);
 
 // True while SelectionPending; with a root, whether root is selected and not

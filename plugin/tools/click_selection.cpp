@@ -11,6 +11,7 @@
 #include "tools/art_walk.h"
 #include "tools/path_hit_test.h"
 #include "tools/selection_bits.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -233,12 +234,7 @@ ErrorCode MarkMarqueeBits(ArtHandle path, const RealRect& rect, uint8_t* bits, i
 
 ErrorCode SelectByMarquee(const HitRequest& request, SelectionRules rules) {
   MarqueeWalk walk{&request, rules};
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = SelectPathByMarquee;
-  visitor.userData = &walk;
-  return WalkArt(nullptr, visitor);
+  return WalkPaths(nullptr, PathScope::kUsable, SelectPathByMarquee, &walk);
 }
 
 ErrorCode SelectByClick(const HitRequest& request, const HitResult& result, SelectionRules rules) {

@@ -19,6 +19,7 @@
 #include "tools/selection_bits.h"
 #include "tools/selection_state.h"
 #include "tools/undo_texts.h"
+#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -38,11 +39,6 @@ ErrorCode ReadShape(ArtHandle path, int32_t* count, bool* closed) {
 
 ErrorCode ReadSegment(ArtHandle path, int32_t index, PathSegment* segment) {
   return suites::Path()->GetPathSegments(path, static_cast<int16_t>(index), 1, segment);
-}
-
-// The walk ended by our own StopWalk is a walk that succeeded.
-ErrorCode WalkResult(ErrorCode error, bool stopped) {
-  return error == kStopWalkCode && stopped ? kNoError : error;
 }
 
 ErrorCode Beep() {
@@ -72,11 +68,7 @@ ErrorCode ClearAnchorStates(ArtHandle path, void* = nullptr) {
 // DeselectAll, and no anchor of a usable path under root left selected.
 ErrorCode DeselectAllAnchors(ArtHandle root) {
   if (ErrorCode error = DeselectAll(root)) return error;
-  ArtVisitor visitor{};
-  visitor.layerFilter = UsableLayerFilter;
-  visitor.artFilter = UsableArtFilter;
-  visitor.pathAction = ClearAnchorStates;
-  return WalkArt(root, visitor);
+  return WalkPaths(root, PathScope::kUsable, ClearAnchorStates, nullptr);
 }
 
 // Writes bits, clearing the anchors' states too when nothing is selected.
@@ -337,24 +329,14 @@ ErrorCode ReadPath(ArtHandle path, void* userData) {
   return kNoError;
 }
 
-ArtVisitor PathVisitor(bool selectedOnly, ArtAction action, CornerSearchState* state) {
-  ArtVisitor visitor{};
-  visitor.layerFilter = selectedOnly ? SelectedLayerFilter : UsableLayerFilter;
-  visitor.artFilter = selectedOnly ? SelectedArtFilter : UsableArtFilter;
-  visitor.pathAction = action;
-  visitor.userData = state;
-  return visitor;
-}
-
 }  // namespace
 
 ErrorCode SearchNextCorner(ArtHandle root, bool* found) {
   *found = false;
   CornerSearchState state = CornerStateFromSettings(root);
   state.hadSelection = AnythingSelected(root);
-  ArtVisitor visitor = PathVisitor(false, SearchNextInPath, &state);
-  const ErrorCode walked = WalkArt(root, visitor);
-  if (ErrorCode error = WalkResult(walked, state.found != 0)) return error;
+  const ErrorCode walked = WalkPaths(root, PathScope::kUsable, SearchNextInPath, &state);
+  if (ErrorCode error = SearchWalkResult(walked, state.found != 0)) return error;
   *found = state.found != 0;
   if (state.found) return kNoError;
   (void)Beep();
@@ -365,8 +347,7 @@ ErrorCode SearchAllCorners(ArtHandle root, bool* found) {
   *found = false;
   CornerSearchState state = CornerStateFromSettings(root);
   if (ErrorCode error = DeselectAll(root)) return error;  // every usable path's bits are written below
-  ArtVisitor visitor = PathVisitor(false, SearchAllInPath, &state);
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kUsable, SearchAllInPath, &state)) return error;
   *found = state.found != 0;
   if (!state.found) (void)Beep();
   return kNoError;
@@ -380,8 +361,7 @@ ErrorCode SharpenCorners(ArtHandle root, int32_t mode, bool* sharpened) {
   }
   CornerSearchState state = CornerStateFromSettings(root);
   state.mode = mode;
-  ArtVisitor visitor = PathVisitor(true, SharpenPath, &state);
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, SharpenPath, &state)) return error;
   *sharpened = state.found != 0;
   return kNoError;
 }
@@ -391,8 +371,7 @@ ErrorCode ReadCornerSettings(ArtHandle root, double* tolerance, double* angle, b
   if (!AnythingSelected(root)) return kNoError;
   CornerSearchState state{};
   state.root = root;
-  ArtVisitor visitor = PathVisitor(true, ReadPath, &state);
-  if (ErrorCode error = WalkArt(root, visitor)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, ReadPath, &state)) return error;
   if (!state.found) return kNoError;
   *found = true;
   if (tolerance != nullptr) *tolerance = state.tolerance + kReadMargin;

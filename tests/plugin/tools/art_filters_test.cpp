@@ -59,10 +59,10 @@ TEST_F(ArtFiltersTest, ArtFilters) {
       {kArtSelected, false, true, true},
       {kArtLocked, false, false, false},
       {kArtHidden, false, false, false},
-      {kArtSelected | kArtLocked, false, false, true},  // selected and locked still reads as selected
+      {kArtSelected | kArtLocked, false, false, false},  // a tool never changes locked art
       {kArtSelected | kArtHidden, false, false, false},
       {0, true, true, true},
-      {kArtLocked, true, false, true},
+      {kArtLocked, true, false, false},  // not even while everything counts as selected
       {kArtHidden, true, false, false},
       {kArtSelected | kArtHidden, true, false, false},
   };
