@@ -1,0 +1,112 @@
+// Draws over the document, in screen pixels so marks keep their size at any
+// zoom: the annotators' shapes and the selected paths with their anchors.
+
+const NS = 'http://www.w3.org/2000/svg';
+const LAYER_COLOUR = '#4f7fff';
+const ANCHOR = 5;       // side of an anchor square, pixels
+const DOT = 2.5;        // radius of a handle's end
+
+const ANCHOR_SELECTED = 1;
+const IN_HANDLE = 2;
+const OUT_HANDLE = 3;
+const BOTH_HANDLES = 4;
+
+export class Overlay {
+  constructor(svg) {
+    this.svg = svg;
+    this.selection = { paths: [] };
+    this.shapes = { shapes: [] };
+  }
+
+  setSelection(selection) { this.selection = selection && Array.isArray(selection.paths) ? selection : { paths: [] }; }
+  setShapes(shapes) { this.shapes = shapes && Array.isArray(shapes.shapes) ? shapes : { shapes: [] }; }
+
+  draw(view) {
+    const svg = this.svg;
+    while (svg.firstChild) svg.removeChild(svg.firstChild);
+    const at = (point) => view.toScreen(point[0], point[1]);
+    for (const path of this.selection.paths) this.drawPath(path, at);
+    for (const shape of this.shapes.shapes) this.drawShape(shape, at);
+  }
+
+  drawPath(path, at) {
+    const anchors = Array.isArray(path.anchors) ? path.anchors : [];
+    if (anchors.length === 0) return;
+    const group = element('g', { 'data-art': String(path.art ?? '') });
+    group.appendChild(element('path', {
+      class: 'sel-path', d: pathData(anchors, path.closed, at), stroke: LAYER_COLOUR,
+    }));
+    const marks = element('g');
+    for (const anchor of anchors) {
+      const state = anchor.state | 0;
+      const p = at(anchor.p);
+      const showIn = state === ANCHOR_SELECTED || state === IN_HANDLE || state === BOTH_HANDLES;
+      const showOut = state === ANCHOR_SELECTED || state === OUT_HANDLE || state === BOTH_HANDLES;
+      if (showIn) this.handle(group, p, at(anchor.in));
+      if (showOut) this.handle(group, p, at(anchor.out));
+      const selected = state === ANCHOR_SELECTED;
+      marks.appendChild(element('rect', {
+        class: selected ? 'anchor selected' : 'anchor hollow',
+        x: String(p[0] - ANCHOR / 2), y: String(p[1] - ANCHOR / 2),
+        width: String(ANCHOR), height: String(ANCHOR),
+        fill: selected ? LAYER_COLOUR : '#ffffff', stroke: LAYER_COLOUR,
+      }));
+    }
+    group.appendChild(marks);
+    this.svg.appendChild(group);
+  }
+
+  handle(group, p, q) {
+    if (Math.abs(p[0] - q[0]) < 0.5 && Math.abs(p[1] - q[1]) < 0.5) return;
+    group.appendChild(element('line', {
+      class: 'handle-line', x1: String(p[0]), y1: String(p[1]), x2: String(q[0]), y2: String(q[1]), stroke: LAYER_COLOUR,
+    }));
+    group.appendChild(element('circle', {
+      class: 'handle-dot', cx: String(q[0]), cy: String(q[1]), r: String(DOT), fill: LAYER_COLOUR,
+    }));
+  }
+
+  drawShape(shape, at) {
+    const points = (Array.isArray(shape.points) ? shape.points : []).map(at);
+    if (points.length === 0) return;
+    const colour = /^#[0-9a-fA-F]{6}$/.test(shape.colour || '') ? shape.colour : '#000000';
+    const cls = shape.dash ? 'shape dash' : 'shape';
+    let node;
+    if (shape.kind === 'rect' && points.length >= 2) {
+      const [a, b] = points;
+      node = element('rect', {
+        x: String(Math.min(a[0], b[0])), y: String(Math.min(a[1], b[1])),
+        width: String(Math.abs(b[0] - a[0])), height: String(Math.abs(b[1] - a[1])),
+      });
+    } else {
+      node = element('polyline', { points: points.map((p) => `${p[0]},${p[1]}`).join(' ') });
+    }
+    node.setAttribute('class', cls);
+    node.setAttribute('stroke', colour);
+    this.svg.appendChild(node);
+  }
+}
+
+function pathData(anchors, closed, at) {
+  const parts = [];
+  const first = at(anchors[0].p);
+  parts.push(`M${first[0]} ${first[1]}`);
+  const count = anchors.length;
+  const segments = closed ? count : count - 1;
+  for (let i = 0; i < segments; i += 1) {
+    const a = anchors[i];
+    const b = anchors[(i + 1) % count];
+    const c1 = at(a.out || a.p);
+    const c2 = at(b.in || b.p);
+    const end = at(b.p);
+    parts.push(`C${c1[0]} ${c1[1]} ${c2[0]} ${c2[1]} ${end[0]} ${end[1]}`);
+  }
+  if (closed) parts.push('Z');
+  return parts.join(' ');
+}
+
+function element(name, attributes = {}) {
+  const node = document.createElementNS(NS, name);
+  for (const [key, value] of Object.entries(attributes)) node.setAttribute(key, value);
+  return node;
+}
