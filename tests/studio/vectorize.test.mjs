@@ -1,0 +1,85 @@
+// The Vectorize Raster Image tool through the page: a click traces, Alt-click
+// extracts colours, Cancel stops a long run, Save writes what the command
+// line writes.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import test from 'node:test';
+import { openStudioPage, sharedBrowser } from './lib/browser.mjs';
+import { documentSvg, vectorizeByClick, VECTORIZE_TOOL } from './lib/flows.mjs';
+import { pathData } from './lib/geometry.mjs';
+import { hooks } from './lib/hooks.mjs';
+import { noisePng } from './lib/png.mjs';
+import { exampleImage, runCli, Studio, temporaryFolder } from './lib/studio.mjs';
+
+const browser = sharedBrowser(test);
+
+async function openExample(t) {
+  const studio = await Studio.start(t, exampleImage());
+  const sp = await openStudioPage(t, browser(), studio);
+  return { studio, sp };
+}
+
+test('a click with the Vectorize tool traces the image into paths the view shows', async (t) => {
+  const { studio, sp } = await openExample(t);
+  assert.deepEqual(pathData(await documentSvg(studio)), [], 'the example opens as an image alone');
+
+  const state = await vectorizeByClick(sp);
+  assert.equal(state.undo, 'Undo Vectorize');
+  assert.equal(state.document.dirty, true);
+
+  const paths = pathData(await documentSvg(studio));
+  assert.ok(paths.length > 0, 'document.svg holds the traced paths');
+  assert.deepEqual(pathData(await sp.shownDocument()), paths, 'the view draws the paths document.svg holds');
+});
+
+test('Alt-click with the Vectorize tool extracts the image\'s colours into the palette\'s list', async (t) => {
+  const { studio, sp } = await openExample(t);
+  await sp.selectTool(VECTORIZE_TOOL);
+  assert.equal(await sp.count(hooks.paletteRow), 0, 'no colours before extracting');
+
+  await sp.withAlt(() => sp.clickAt(320, 20));
+  const state = await studio.waitForState((s) => s.undo === 'Undo Extract Colors' && !s.progress.open,
+    'the colour extraction to finish');
+  assert.equal(state.dialogs.length, 0);
+  await sp.settle();
+  // Black shapes on white: the list holds those two colours at least.
+  assert.ok(await sp.count(hooks.paletteRow) >= 2, 'the colour list rows fill');
+  assert.deepEqual(pathData(await documentSvg(studio)), [], 'Alt extracts colours only: nothing traced');
+});
+
+test('Cancel during a long vectorization leaves the document as it was', async (t) => {
+  const folder = temporaryFolder(t);
+  const image = path.join(folder, 'noise.png');
+  // Grey noise: over a million tiny regions, many seconds of tracing.
+  fs.writeFileSync(image, noisePng(1200, 1200));
+  const studio = await Studio.start(t, image);
+  const sp = await openStudioPage(t, browser(), studio);
+  const before = await documentSvg(studio);
+
+  await sp.selectTool(VECTORIZE_TOOL);
+  await sp.clickAt(600, 600);
+  await studio.waitForState((s) => s.progress.open, 'the progress to show');
+  await sp.clickElement(hooks.progressCancel);
+
+  const state = await studio.waitForIdle('the run to stop after Cancel');
+  assert.equal(state.undo, null, 'a cancelled run leaves nothing to undo');
+  assert.equal(state.document.dirty, false);
+  assert.equal(await documentSvg(studio), before);
+});
+
+test('Save writes the SVG the command line writes for the same image and settings', async (t) => {
+  const { studio, sp } = await openExample(t);
+  await vectorizeByClick(sp);
+
+  const download = sp.page.waitForEvent('download', { timeout: 30_000 });
+  await sp.clickElement(hooks.save);
+  const saved = fs.readFileSync(await (await download).path());
+
+  const folder = temporaryFolder(t);
+  const expected = path.join(folder, 'shapes.svg');
+  // The studio saves the whole document, the source image with the paths.
+  await runCli(['vectorize', exampleImage(), '--keep-raster', '-o', expected],
+    { env: { CONTORNEUM_CONFIG_DIR: folder } });
+  assert.ok(saved.equals(fs.readFileSync(expected)), 'the saved SVG differs from contorneum vectorize\'s');
+});
