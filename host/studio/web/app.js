@@ -75,7 +75,7 @@ function applyState(next) {
 
   tools.update(next.tools, next.currentTool, !busy);
   const tool = (next.tools || []).find((t) => t.index === next.currentTool);
-  view.setCursors(tool ? tool.cursor : '', tool ? tool.altCursor : '');
+  view.setCursors(tool ? tool.cursor : '', tool ? tool.altCursor : '', Boolean(tool));
 
   layers.update(next.layers, !busy);
   updateCommands(next, doc);

@@ -58,7 +58,7 @@ export class DialogLayer {
       buttons.append(cancel, ok);
       const content = document.createElement('div');
       content.append(body, buttons);
-      const element = frame(document.title, 'confirm', content);
+      const element = frame('contorneum studio', 'confirm', content);
       const finish = (answer) => {
         element.remove();
         this.question = null;

@@ -386,6 +386,8 @@ function fillFace(element, item, withPicture) {
     image.src = picture;
     image.alt = text;
     image.draggable = false;
+    // A picture the host cannot serve leaves the item's text.
+    image.addEventListener('error', () => { image.remove(); element.append(text); });
     element.appendChild(image);
     if (!text) element.setAttribute('aria-label', item.tip || `item ${item.id}`);
     else element.setAttribute('aria-label', text);

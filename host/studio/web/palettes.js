@@ -3,8 +3,7 @@
 
 import { ItemSurface } from './items.js';
 
-const START_TOP = 56;
-const START_RIGHT = 216;
+const GAP = 8;
 
 export class PaletteLayer {
   constructor(layer, onEvent) {
@@ -60,17 +59,21 @@ export class PaletteLayer {
     return panel;
   }
 
-  // A new palette opens at the right of the view, below the ones before it.
+  // A new palette opens over the side column, below the panels there and the
+  // palettes before it, so that it covers none of the artboard.
   place(panel) {
-    let top = START_TOP;
+    const side = document.querySelector('.side');
+    const sideBox = side ? side.getBoundingClientRect() : { left: window.innerWidth - 330, top: 40 };
+    const lastPanel = side ? side.lastElementChild : null;
+    let top = (lastPanel ? lastPanel.getBoundingClientRect().bottom : sideBox.top) + GAP;
     for (const other of this.panels.values()) {
       if (other !== panel && other.placed && !other.element.hidden) {
-        top = Math.max(top, other.y + other.element.offsetHeight + 8);
+        top = Math.max(top, other.y + other.element.offsetHeight + GAP);
       }
     }
     const width = panel.element.offsetWidth;
-    panel.x = Math.max(8, window.innerWidth - START_RIGHT - width - 16);
-    panel.y = Math.min(top, Math.max(8, window.innerHeight - 80));
+    panel.x = Math.max(GAP, Math.min(sideBox.left + GAP, window.innerWidth - width - GAP));
+    panel.y = Math.min(top, Math.max(GAP, window.innerHeight - 80));
     panel.placed = true;
     this.move(panel);
   }

@@ -136,9 +136,12 @@ export class View {
     return [this.ox + h * this.zoom, this.oy + (this.height - v) * this.zoom];
   }
 
-  setCursors(cursor, altCursor) {
-    this.cursor = cursor || '';
-    this.altCursor = altCursor || cursor || '';
+  // The host's cursors are CSS cursor values; without one a tool gets the
+  // crosshair.
+  setCursors(cursor, altCursor, hasTool) {
+    const fallback = hasTool ? 'crosshair' : '';
+    this.cursor = cursor || fallback;
+    this.altCursor = altCursor || this.cursor;
     this.updateCursor();
   }
 
@@ -166,7 +169,9 @@ export class View {
     vp.addEventListener('contextmenu', (event) => event.preventDefault());
     vp.addEventListener('auxclick', (event) => event.preventDefault());
     vp.addEventListener('wheel', (event) => this.wheel(event), { passive: false });
-    window.addEventListener('resize', () => { if (this.fitted) this.fit(); else this.apply(); });
+    // The layout settles after the first state (panels fill, fonts load):
+    // a fitted view stays fitted.
+    new ResizeObserver(() => { if (this.fitted) this.fit(); else this.apply(); }).observe(vp);
     window.addEventListener('keydown', (event) => this.modifiers(event));
     window.addEventListener('keyup', (event) => this.modifiers(event));
     window.addEventListener('blur', () => { this.spaceHeld = false; this.altHeld = false; this.updateCursor(); });
