@@ -88,6 +88,12 @@ void DropClustersWithoutLargeRegion(int32_t width, int32_t smallClusterSize, Con
     const uint8_t label = labels[regions.Pixels(region)[0]];
     if (label < clusterCount) largest[label] = std::max(largest[label], regions.Size(region));
   }
+  // Fine detail (a checkerboard, noise) leaves every cluster without a large
+  // region; when the drop would leave fewer than two clusters, the clusters
+  // are colours of the image, not stray speckles, and all stay.
+  const auto large = std::count_if(largest.begin(), largest.end(),
+                                   [smallClusterSize](int32_t size) { return size >= smallClusterSize; });
+  if (large < 2) smallClusterSize = 0;
   std::vector<LabCentre> kept;
   std::array<uint8_t, 256> renumbered;
   for (int32_t cluster = 0; cluster < clusterCount; ++cluster) {

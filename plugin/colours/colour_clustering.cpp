@@ -13,11 +13,6 @@ namespace contorneum {
 namespace {
 
 constexpr int32_t kMinClusterColours = 2;
-// Within 5% of full scale of either end (65535 * 0.05 = 3276.75) a colour is
-// taken as pure black or pure white.
-constexpr uint16_t kNearBlackLimit = 3277;
-constexpr uint16_t kNearWhiteLimit = 62257;
-constexpr uint16_t kFullChannel16 = 65535;
 
 int32_t ClampClusterCount(int32_t wantedCount) {
   return std::clamp(wantedCount, kMinClusterColours, kMaxExtractedColours);
@@ -87,20 +82,46 @@ ErrorCode FillLinearisedPlanes(const void* pixels, int32_t bytesPerRow, int32_t 
   return kNoError;
 }
 
-std::vector<Rgb16> FinalColours(const std::vector<Rgb8>& clusterColours, int32_t wantedCount) {
-  const auto count = std::min<size_t>(clusterColours.size(), ClampClusterCount(wantedCount));
+std::vector<Rgb16> MemberColours(const void* pixels, int32_t bytesPerRow, int32_t width, int32_t height,
+                                 int32_t depth, const Segmentation& segmentation, int32_t wantedCount) {
+  const auto clusterCount = static_cast<size_t>(segmentation.ClusterCount());
+  std::vector<std::array<uint64_t, 3>> sums(clusterCount, {0, 0, 0});
+  std::vector<uint64_t> counts(clusterCount, 0);
+  const auto* bytes = static_cast<const uint8_t*>(pixels);
+  const std::vector<uint8_t>& labels = segmentation.memberLabels;
+  size_t index = 0;
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* pixel = bytes + static_cast<size_t>(row) * bytesPerRow;
+    for (int32_t x = 0; x < width; ++x, ++index) {
+      const size_t label = index < labels.size() ? labels[index] : clusterCount;
+      if (label >= clusterCount) continue;
+      std::array<uint32_t, 3> channels;  // red, green, blue in 16 bits
+      if (depth == 32) {
+        const uint8_t* bgr = pixel + static_cast<size_t>(x) * 4;
+        channels = {bgr[2] * 257u, bgr[1] * 257u, bgr[0] * 257u};
+      } else {
+        const uint8_t* word = pixel + static_cast<size_t>(x) * 2;
+        const uint32_t value = word[0] | (static_cast<uint32_t>(word[1]) << 8);
+        auto widen = [](uint32_t five) { return (five * 65535u + 15u) / 31u; };
+        channels = {widen((value >> 10) & 31), widen((value >> 5) & 31), widen(value & 31)};
+      }
+      for (size_t c = 0; c < 3; ++c) sums[label][c] += channels[c];
+      ++counts[label];
+    }
+  }
+  const auto count = std::min<size_t>(clusterCount, ClampClusterCount(wantedCount));
   std::vector<Rgb16> colours;
   colours.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    Rgb16 colour{Rgb8ChannelToOutput16(clusterColours[i].red), Rgb8ChannelToOutput16(clusterColours[i].green),
-                 Rgb8ChannelToOutput16(clusterColours[i].blue)};
-    if (colour.red <= kNearBlackLimit && colour.green <= kNearBlackLimit && colour.blue <= kNearBlackLimit) {
-      colour = Rgb16{0, 0, 0};
-    } else if (colour.red > kNearWhiteLimit && colour.green > kNearWhiteLimit &&
-               colour.blue > kNearWhiteLimit) {
-      colour = Rgb16{kFullChannel16, kFullChannel16, kFullChannel16};
+    if (counts[i] == 0) {
+      // No member pixels: only the centre is left to give a colour.
+      const Rgb8& centre = segmentation.colours[i];
+      colours.push_back(Rgb16{Rgb8ChannelToOutput16(centre.red), Rgb8ChannelToOutput16(centre.green),
+                              Rgb8ChannelToOutput16(centre.blue)});
+      continue;
     }
-    colours.push_back(colour);
+    auto mean = [&](size_t c) { return static_cast<uint16_t>((sums[i][c] + counts[i] / 2) / counts[i]); };
+    colours.push_back(Rgb16{mean(0), mean(1), mean(2)});
   }
   return colours;
 }
@@ -124,7 +145,7 @@ ErrorCode ClusterPixelColours(const void* pixels, int32_t bytesPerRow, int32_t w
   }
   if (segmentation.ClusterCount() < kMinClusterColours) return kTooFewColorsError;
   try {
-    *colours = FinalColours(segmentation.colours, count);
+    *colours = MemberColours(pixels, bytesPerRow, width, height, depth, segmentation, count);
   } catch (const std::bad_alloc&) {
     colours->clear();
     return kOutOfMemoryError;

@@ -1,7 +1,7 @@
 // Colour clustering of a raw pixel buffer: the pixels are linearised into
 // three planes, segmented by mean shift in L*a*b*, and the cluster colours are
-// turned into the 16-bit colours of the colour list, near-black and near-white
-// snapped to pure black and white.
+// turned into the 16-bit colours of the colour list: the mean source colour
+// of each cluster's pixels.
 #pragma once
 
 #include <cstdint>
@@ -50,9 +50,13 @@ int32_t ExtractionColourCount(int32_t wantedCount);
                                             int32_t height, int32_t depth, int32_t wantedCount,
                                             const ClusterProgress& progress, std::vector<Rgb16>* colours);
 
-// The final colour list of a segmentation: each cluster colour in 16 bits,
-// pure black when every channel is at most 3277, pure white when every channel
-// is above 62257; at most wantedCount of them (clamped as above).
-std::vector<Rgb16> FinalColours(const std::vector<Rgb8>& clusterColours, int32_t wantedCount);
+// The final colour list of a segmentation of a pixel buffer (laid out as for
+// FillLinearisedPlanes): each cluster's colour is the mean of the source
+// colours of its member pixels, in 16 bits, so that a flat area gives back
+// its own colour and not the centre's lossy trip through L*a*b*; a cluster
+// without members falls back to its centre's colour. At most wantedCount of
+// them (clamped as above), in cluster order.
+std::vector<Rgb16> MemberColours(const void* pixels, int32_t bytesPerRow, int32_t width, int32_t height,
+                                 int32_t depth, const Segmentation& segmentation, int32_t wantedCount);
 
 }  // namespace contorneum

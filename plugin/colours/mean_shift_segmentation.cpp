@@ -2,6 +2,7 @@
 // radius and the size threshold; each cluster starts from the best of a few
 // random windows, follows the mean shift over the remaining distinct colours,
 // and takes the remaining pixels of its colours plus one layer of neighbours.
+// The growth leaves alone pixels whose colour could make a cluster of its own.
 // Steps cost the number of remaining distinct colours; only the selection,
 // growth and removal of pixels touch every remaining pixel.
 #include "colours/mean_shift_segmentation.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <new>
 
 #include "colours/cluster_cleanup.h"
@@ -21,9 +23,9 @@ namespace contorneum {
 namespace {
 
 constexpr ModeParameters kModes[kModeCount] = {
-    {2, 50, 4, 2, 10, false},
-    {3, 100, 2, 1, 20, true},
-    {4, 400, 1, 0, 0, true},
+    {2, 50, 4, 2, 10, false, 50},
+    {3, 100, 2, 1, 20, true, 30},
+    {4, 400, 1, 0, 0, true, 8},
 };
 
 // Random start windows tried per cluster until the first rejection, then one.
@@ -116,8 +118,13 @@ class MeanShiftSearch {
     }
     trace = pixelCount_ > 1 ? trace / (pixelCount - 1.0) : 0.0;
     radius_ = static_cast<float>(std::sqrt(trace / 100.0) * mode_.radiusFactor);
-    sizeThreshold_ =
-        static_cast<int32_t>(std::max<double>(mode_.minimumSize, std::sqrt(pixelCount) / mode_.sizeDivisor));
+    const double threshold = std::max<double>(mode_.minimumSize, std::sqrt(pixelCount) / mode_.sizeDivisor);
+    // On a small image the fixed minimum would exceed the share of every
+    // colour: a cluster needs at most half the average share of the most
+    // colours the mode gives (400 pixels of a 1800-pixel image would refuse
+    // four equal colours).
+    const double share = pixelCount / (2.0 * mode_.mostColours);
+    sizeThreshold_ = static_cast<int32_t>(std::max(1.0, std::min(threshold, share)));
   }
 
   static size_t PaddedSize(const DistinctColours& colours) {
@@ -195,9 +202,17 @@ class MeanShiftSearch {
         ++collected;
       }
       const auto divisor = static_cast<float>(collected);
-      const LabCentre candidate{static_cast<float>(sums[0]) / divisor, static_cast<float>(sums[1]) / divisor,
+      const LabCentre mean{static_cast<float>(sums[0]) / divisor, static_cast<float>(sums[1]) / divisor,
                                 static_cast<float>(sums[2]) / divisor};
-      const int64_t weight = WindowWeight(candidate);
+      LabCentre candidate = mean;
+      int64_t weight = WindowWeight(candidate);
+      if (weight == 0) {
+        // Fine detail (a checkerboard, noise) averages the window to a colour
+        // far from all of them; the start pixel's own colour stands in.
+        candidate = LabCentre{static_cast<float>(first.l), static_cast<float>(first.a),
+                              static_cast<float>(first.b)};
+        weight = WindowWeight(candidate);
+      }
       if (weight > bestWeight) {
         bestWeight = weight;
         *start = candidate;
@@ -270,7 +285,8 @@ class MeanShiftSearch {
         uint8_t& count = neighbourCounts_[neighbour];
         if (count == 0) continue;
         const bool joins = count > mode_.growthNeighbours && neighbour >= 0 && neighbour < pixelCount_ &&
-                           selected_[neighbour] == 0 && labels_[neighbour] == kUnassignedLabel;
+                           selected_[neighbour] == 0 && labels_[neighbour] == kUnassignedLabel &&
+                           !OwnsACluster(neighbour);
         count = 0;
         if (joins) {
           selected_[neighbour] = 2;
@@ -278,6 +294,13 @@ class MeanShiftSearch {
         }
       }
     }
+  }
+
+  // Whether a pixel's colour has enough pixels for a cluster of its own. The
+  // growth takes the blends along a cluster's edge, not a colour of the image
+  // that merely borders it: a checkerboard, a stripe two pixels wide.
+  bool OwnsACluster(int32_t pixel) const {
+    return colours_.pixelCounts[colours_.colourOfPixel[pixel]] >= sizeThreshold_;
   }
 
   bool TryCluster(int32_t trials, ExtractionRandom& random) {
@@ -322,20 +345,60 @@ class MeanShiftSearch {
   std::vector<LabCentre> centres_;
 };
 
+// The members whose colours a cluster stands for: its pixels within R1 of its
+// centre. Every pixel has joined its nearest centre, however far, so a
+// cluster's pixels also hold colours that no cluster of their own took (a
+// dropped cluster, a cancelled search, edge blends). A cluster without a pixel
+// that near keeps all its pixels.
+void MarkCoreMembers(const DistinctColours& colours, float radius, Segmentation& segmentation) {
+  const std::vector<LabCentre>& centres = segmentation.centres;
+  std::vector<uint8_t>& members = segmentation.memberLabels;
+  members = segmentation.labels;
+  std::vector<bool> near(colours.ColourCount());
+  for (int32_t colour = 0; colour < colours.ColourCount(); ++colour) {
+    const LabFeature& feature = colours.features[colour];
+    float nearest = std::numeric_limits<float>::infinity();
+    for (const LabCentre& centre : centres) {
+      const float dl = static_cast<float>(feature.l) - centre.l;
+      const float da = static_cast<float>(feature.a) - centre.a;
+      const float db = static_cast<float>(feature.b) - centre.b;
+      nearest = std::min(nearest, dl * dl + da * da + db * db);
+    }
+    near[colour] = nearest < radius * radius;
+  }
+  std::vector<bool> hasCore(centres.size(), false);
+  for (int32_t pixel = 0; pixel < colours.pixelCount; ++pixel) {
+    if (members[pixel] < centres.size() && near[colours.colourOfPixel[pixel]]) hasCore[members[pixel]] = true;
+  }
+  for (int32_t pixel = 0; pixel < colours.pixelCount; ++pixel) {
+    const uint8_t label = members[pixel];
+    if (label < centres.size() && hasCore[label] && !near[colours.colourOfPixel[pixel]]) {
+      members[pixel] = kUnassignedLabel;
+    }
+  }
+}
+
 ErrorCode SegmentOrThrow(const LinearisedPlanes& planes, const ModeParameters& mode,
                          const ClusterProgress& progress, Segmentation* segmentation) {
   DistinctColours colours;
   if (const ErrorCode error = FindDistinctColours(planes, &colours); error != kNoError) return error;
   MeanShiftSearch search(colours, mode);
   search.Run(progress);
-  const CleanupParameters cleanup{search.radius(),
-                                  mode.smallClusterSize > 0 ? mode.smallClusterSize : search.sizeThreshold(),
-                                  mode.mergeSmallRegions};
+  const int32_t smallClusterSize = mode.smallClusterSize > 0
+                                       ? std::min(mode.smallClusterSize, search.sizeThreshold())
+                                       : search.sizeThreshold();
+  const CleanupParameters cleanup{search.radius(), smallClusterSize, false};
   segmentation->radius = search.radius();
   segmentation->labels = std::move(search.labels());
   segmentation->centres = std::move(search.centres());
-  return CleanUpClusters(colours, cleanup, &segmentation->labels, &segmentation->centres,
-                         &segmentation->colours);
+  if (const ErrorCode error = CleanUpClusters(colours, cleanup, &segmentation->labels, &segmentation->centres,
+                                              &segmentation->colours);
+      error != kNoError) {
+    return error;
+  }
+  MarkCoreMembers(colours, search.radius(), *segmentation);
+  if (!mode.mergeSmallRegions || segmentation->centres.empty()) return kNoError;
+  return MergeSmallRegions(colours, search.radius(), segmentation->centres, &segmentation->labels);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct ModeParameters {
   int32_t growthNeighbours;  // a pixel joins a cluster with more selected 8-neighbours than this
   int32_t smallClusterSize;  // a cluster whose largest region is smaller is dropped; 0: use T
   bool mergeSmallRegions;    // regions below 2, 4, 6, 8 pixels are merged into neighbours
+  int32_t mostColours;       // the largest wanted count that chooses this mode
 };
 
 inline constexpr int32_t kModeCount = 3;
@@ -49,6 +50,9 @@ struct Segmentation {
   std::vector<Rgb8> colours;       // by cluster number (linearised RGB)
   std::vector<LabCentre> centres;  // by cluster number
   std::vector<uint8_t> labels;     // by pixel: its cluster number
+  // By pixel: its cluster when the centres were last computed, before small
+  // regions were merged away; the pixels whose colours a cluster stands for.
+  std::vector<uint8_t> memberLabels;
   float radius = 0.0f;             // R1
 
   int32_t ClusterCount() const { return static_cast<int32_t>(colours.size()); }

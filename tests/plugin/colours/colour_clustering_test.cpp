@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -20,20 +21,14 @@ using test::MakeImage16;
 using test::MakeImage32;
 using test::PixelBuffer;
 
-// Whether a 16-bit channel is what an 8-bit linearised value within slack of
-// linear gives: the loss of the two gamma conversions and the L*a*b* rounding.
-bool ChannelMatches(uint16_t output, int32_t linear, int32_t slack) {
-  const auto low = static_cast<uint8_t>(std::max(linear - slack, 0));
-  const auto high = static_cast<uint8_t>(std::min(linear + slack, 255));
-  return output >= Rgb8ChannelToOutput16(low) && output <= Rgb8ChannelToOutput16(high);
+// Whether a 16-bit channel gives back an 8-bit source channel within one unit.
+bool ChannelMatches(uint16_t output, int32_t source) {
+  return std::abs(static_cast<int32_t>(output) - source * 257) <= 257;
 }
 
 bool ColourMatches(const Rgb16& output, const DisplayRgb& input) {
-  const std::array<uint8_t, 256> table = BuildLinearisationTable8();
-  constexpr int32_t kSlack = 4;
-  return ChannelMatches(output.red, table[input.red], kSlack) &&
-         ChannelMatches(output.green, table[input.green], kSlack) &&
-         ChannelMatches(output.blue, table[input.blue], kSlack);
+  return ChannelMatches(output.red, input.red) && ChannelMatches(output.green, input.green) &&
+         ChannelMatches(output.blue, input.blue);
 }
 
 std::string Describe(const std::vector<Rgb16>& colours) {
@@ -176,8 +171,6 @@ TEST(ClusterPixelColours, TooFewColours) {
                                               return DisplayRgb{3, 20, 30};
                                             })},
       {"an empty image", MakeImage32(0, 0, [](int32_t, int32_t) { return kSky; })},
-      {"fewer pixels than any cluster needs",
-       MakeImage32(5, 5, [](int32_t x, int32_t) { return x < 2 ? kRust : kSky; })},
   };
   for (const Case& c : cases) {
     for (const int32_t wanted : {2, 20, 50}) {
@@ -189,65 +182,115 @@ TEST(ClusterPixelColours, TooFewColours) {
 }
 
 TEST(ClusterPixelColours, SixteenBitPixels) {
-  // 5-bit channels; expected colours are their 8-bit equivalents through the 5-bit table.
+  // 5-bit channels come back as themselves, widened to 16 bits.
   const DisplayRgb first{25, 7, 5};
   const DisplayRgb second{5, 15, 26};
   const PixelBuffer image = MakeImage16(64, 48, [&](int32_t x, int32_t) { return x < 32 ? first : second; });
   const ClusterRun run = Cluster(image, 8);
   ASSERT_EQ(run.error, kNoError);
   ASSERT_EQ(run.colours.size(), 2u) << Describe(run.colours);
-  const std::array<uint8_t, 32> table = BuildLinearisationTable5();
+  auto widen = [](uint8_t five) { return static_cast<uint16_t>((five * 65535 + 15) / 31); };
   for (const DisplayRgb& input : {first, second}) {
-    EXPECT_EQ(std::count_if(run.colours.begin(), run.colours.end(),
-                            [&](const Rgb16& c) {
-                              return ChannelMatches(c.red, table[input.red], 3) &&
-                                     ChannelMatches(c.green, table[input.green], 3) &&
-                                     ChannelMatches(c.blue, table[input.blue], 3);
-                            }),
-              1)
-        << Describe(run.colours);
+    const Rgb16 expected{widen(input.red), widen(input.green), widen(input.blue)};
+    EXPECT_EQ(std::count(run.colours.begin(), run.colours.end(), expected), 1) << Describe(run.colours);
   }
 }
 
-TEST(ClusterPixelColours, NearWhiteIsSnappedToWhite) {
-  // White converts back with red at 241 of 255 (63874 in 16 bits): it is the
-  // snapping that makes it pure white.
-  for (const DisplayRgb light : {DisplayRgb{255, 255, 255}, DisplayRgb{248, 250, 252}}) {
-    const PixelBuffer image = MakeImage32(64, 64, [&](int32_t x, int32_t) { return x < 32 ? light : kSky; });
-    const ClusterRun run = Cluster(image, 8);
-    ASSERT_EQ(run.error, kNoError);
-    EXPECT_EQ(std::count(run.colours.begin(), run.colours.end(), Rgb16{65535, 65535, 65535}), 1)
-        << Describe(run.colours);
-  }
-}
-
-TEST(FinalColours, SnapsNearBlackAndNearWhite) {
+// Flat images of 2, 4 and 8 colours in vertical bands give back exactly their
+// colours, near-black and near-white included, for every count that asks for
+// at least as many colours as there are.
+TEST(ClusterPixelColours, FlatImagesGiveBackTheirExactColours) {
   struct Case {
-    Rgb8 cluster;
-    Rgb16 expected;
+    const char* what;
+    std::vector<DisplayRgb> flats;
   };
   const Case cases[] = {
-      {{0, 0, 0}, {0, 0, 0}},
-      {{1, 0, 0}, {5279, 0, 0}},  // 5279 is above the near-black limit
-      {{228, 228, 228}, {65535, 65535, 65535}},
-      {{255, 255, 227}, {65535, 65535, 62160}},  // one channel at or below the near-white limit
-      {{128, 128, 128}, {47908, 47908, 47908}},
+      {"a blue on white", {{30, 60, 190}, {255, 255, 255}}},
+      {"near-black and near-white", {{6, 8, 10}, {250, 251, 249}}},
+      {"black and white", {{0, 0, 0}, {255, 255, 255}}},
+      {"four flats", {{0x2a, 0x5c, 0xaa}, {0xc8, 0x30, 0x2a}, {0xf0, 0xc0, 0x40}, {0x30, 0x90, 0x50}}},
+      {"four with near-black and near-white",
+       {{12, 10, 14}, {244, 246, 250}, {255, 0, 0}, {0, 0, 255}}},
+      {"eight saturated and greys",
+       {{255, 0, 0},
+        {0, 255, 0},
+        {0, 0, 255},
+        {255, 255, 0},
+        {0, 255, 255},
+        {255, 0, 255},
+        {20, 20, 20},
+        {235, 235, 235}}},
   };
   for (const Case& c : cases) {
-    const std::vector<Rgb16> colours = FinalColours({c.cluster}, 50);
-    ASSERT_EQ(colours.size(), 1u);
-    EXPECT_EQ(colours[0], c.expected)
-        << int{c.cluster.red} << "," << int{c.cluster.green} << "," << int{c.cluster.blue};
+    const auto bands = static_cast<int32_t>(c.flats.size());
+    const PixelBuffer image =
+        MakeImage32(24 * bands, 60, [&](int32_t x, int32_t) { return c.flats[static_cast<size_t>(x / 24)]; });
+    for (const int32_t wanted : {bands, 8, 20, 50}) {
+      if (wanted < bands) continue;
+      SCOPED_TRACE(std::string(c.what) + ", n = " + std::to_string(wanted));
+      const ClusterRun run = Cluster(image, wanted);
+      ASSERT_EQ(run.error, kNoError);
+      ExpectSameColours(run.colours, c.flats);
+    }
   }
-  EXPECT_EQ(FinalColours(std::vector<Rgb8>(7, Rgb8{9, 9, 9}), 4).size(), 4u)
-      << "stops after the wanted count";
-  EXPECT_EQ(FinalColours(std::vector<Rgb8>(60, Rgb8{9, 9, 9}), 60).size(), 50u) << "never above 50";
+}
+
+// Images that plainly hold two or more colours are never refused: small
+// images, where a fixed minimum cluster size would exceed every colour's
+// share, and fine detail, where no colour has a large connected region.
+TEST(ClusterPixelColours, SmallImagesAndFineDetailAreNotRefused) {
+  constexpr DisplayRgb kRed{255, 0, 0};
+  constexpr DisplayRgb kBlue{0, 0, 255};
+  const std::vector<DisplayRgb> four = {{0x2a, 0x5c, 0xaa}, {0xc8, 0x30, 0x2a}, {0xf0, 0xc0, 0x40}, {20, 20, 20}};
+  std::mt19937 noise(7);
+  std::uniform_int_distribution<int32_t> channel(0, 255);
+  struct Case {
+    const char* what;
+    PixelBuffer image;
+    std::vector<DisplayRgb> exact;  // the colours expected, when they are known
+  };
+  const Case cases[] = {
+      {"four bands, 60 x 30",
+       MakeImage32(60, 30, [&](int32_t x, int32_t) { return four[static_cast<size_t>(x / 15)]; }), four},
+      {"four quadrants, 12 x 12",
+       MakeImage32(12, 12, [&](int32_t x, int32_t y) { return four[static_cast<size_t>(x / 6 + 2 * (y / 6))]; }),
+       four},
+      {"two colours, 5 x 5", MakeImage32(5, 5, [](int32_t x, int32_t) { return x < 2 ? kRust : kSky; }),
+       {kRust, kSky}},
+      {"checkerboard of single pixels",
+       MakeImage32(60, 40, [&](int32_t x, int32_t y) { return (x + y) % 2 == 0 ? kRed : kBlue; }), {kRed, kBlue}},
+      {"checkerboard of 2 x 2 squares",
+       MakeImage32(60, 40, [&](int32_t x, int32_t y) { return (x / 2 + y / 2) % 2 == 0 ? kRed : kBlue; }),
+       {kRed, kBlue}},
+      {"rgb noise",
+       MakeImage32(60, 30,
+                   [&](int32_t, int32_t) {
+                     return DisplayRgb{static_cast<uint8_t>(channel(noise)), static_cast<uint8_t>(channel(noise)),
+                                       static_cast<uint8_t>(channel(noise))};
+                   }),
+       {}},
+  };
+  for (const Case& c : cases) {
+    for (const int32_t wanted : {2, 4, 8, 9, 20, 31, 50}) {
+      SCOPED_TRACE(std::string(c.what) + ", n = " + std::to_string(wanted));
+      const ClusterRun run = Cluster(c.image, wanted);
+      ASSERT_EQ(run.error, kNoError);
+      if (c.exact.empty()) {
+        EXPECT_GE(run.colours.size(), 2u) << Describe(run.colours);
+        EXPECT_LE(run.colours.size(), static_cast<size_t>(wanted));
+      } else if (static_cast<size_t>(wanted) >= c.exact.size()) {
+        ExpectSameColours(run.colours, c.exact);
+      } else {
+        EXPECT_EQ(run.colours.size(), static_cast<size_t>(wanted)) << Describe(run.colours);
+      }
+    }
+  }
 }
 
 // Large areas of three colours with square dots of two further colours; each
-// dot colour has enough pixels for a cluster. The growth of the band clusters
-// takes the dots' border pixels, so a dot colour keeps regions of only
-// (side - 2) x (side - 2) pixels.
+// dot colour has enough pixels for a cluster, and its regions are the dots,
+// side x side pixels (the growth of the band clusters leaves a colour with
+// enough pixels for a cluster of its own alone).
 PixelBuffer DottedBands(int32_t dotSide) {
   static constexpr DisplayRgb kDotA{250, 220, 30};
   static constexpr DisplayRgb kDotB{160, 30, 200};
@@ -265,7 +308,7 @@ TEST(ClusterPixelColours, ManyColoursDropClustersWithoutATenPixelRegion) {
     int32_t dotSide;
     size_t expectedCount;
   };
-  for (const Case& c : {Case{3, 3}, Case{4, 3}, Case{6, 5}}) {
+  for (const Case& c : {Case{2, 3}, Case{3, 3}, Case{4, 5}, Case{6, 5}}) {
     const ClusterRun run = Cluster(DottedBands(c.dotSide), 40);
     ASSERT_EQ(run.error, kNoError);
     EXPECT_EQ(run.colours.size(), c.expectedCount)
