@@ -24,7 +24,10 @@ const view = new View({
   viewport: $('viewport'),
   artboard: $('artboard'),
   image: $('document-image'),
-  onMouse: (message) => mouse.send(message),
+  onMouse: (message) => {
+    mouse.send(message);
+    if (message.type === 'up') flushDeferred();
+  },
   onChange: (current) => {
     overlay.draw(current);
     $('zoom-label').textContent = `${formatZoom(current.zoom)} %`;
@@ -142,13 +145,25 @@ const parts = {
   palettes: { running: false, again: false, load: async () => palettes.update(await api.getJson('/api/palettes')) },
 };
 
+// While the pointer is pressed only the overlay follows at once (the marquee
+// a drag draws); the rest waits for the release, so a long drag never
+// re-decodes a large document on every step.
+const deferred = new Set();
+
 function refetch(next, previous) {
   const versions = next.versions && typeof next.versions === 'object' ? next.versions : null;
   for (const [name, part] of Object.entries(parts)) {
     const changed = !previous || !versions || !lastVersions || versions[name] !== lastVersions[name];
-    if (changed) load(part);
+    if (!changed) continue;
+    if (view.pressed && name !== 'overlay') deferred.add(part);
+    else load(part);
   }
   lastVersions = versions;
+}
+
+function flushDeferred() {
+  for (const part of deferred) load(part);
+  deferred.clear();
 }
 
 async function load(part) {
@@ -297,8 +312,10 @@ window.addEventListener('keydown', (event) => {
     if (lower === 's') { event.preventDefault(); download('svg'); return; }
   }
   if (typing(event.target)) return;
+  // Space is the hand over the view, even with a button focused; elsewhere a
+  // focused button keeps it.
   if (key === ' ') {
-    if (event.target instanceof HTMLButtonElement) return;
+    if (event.target instanceof HTMLButtonElement && !view.hovered) return;
     event.preventDefault();
     view.setSpace(true);
     return;
@@ -311,7 +328,9 @@ window.addEventListener('keydown', (event) => {
   if (view.arrow(key, event.shiftKey)) event.preventDefault();
 });
 window.addEventListener('keyup', (event) => {
-  if (event.key === ' ') view.setSpace(false);
+  if (event.key !== ' ' || !view.spaceHeld) return;
+  event.preventDefault();
+  view.setSpace(false);
 });
 
 // Fits once the layout has its size, then follows the host.

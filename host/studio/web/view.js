@@ -25,6 +25,7 @@ export class View {
     this.pressed = false;
     this.pan = null;
     this.spaceHeld = false;
+    this.hovered = false;
     this.altHeld = false;
     this.cursor = '';
     this.altCursor = '';
@@ -165,7 +166,11 @@ export class View {
     vp.addEventListener('pointermove', (event) => this.pointerMove(event));
     vp.addEventListener('pointerup', (event) => this.pointerUp(event));
     vp.addEventListener('pointercancel', (event) => this.pointerUp(event));
-    vp.addEventListener('pointerleave', () => { if (this.onPosition) this.onPosition(null); });
+    vp.addEventListener('pointerenter', () => { this.hovered = true; });
+    vp.addEventListener('pointerleave', () => {
+      this.hovered = false;
+      if (this.onPosition) this.onPosition(null);
+    });
     vp.addEventListener('contextmenu', (event) => event.preventDefault());
     vp.addEventListener('auxclick', (event) => event.preventDefault());
     vp.addEventListener('wheel', (event) => this.wheel(event), { passive: false });
