@@ -35,8 +35,10 @@ export class ItemSurface {
       seen.add(item.id);
       node.item = item;
       this.place(node, item);
-      node.refresh(item);
       const visible = item.visible !== false;
+      // A hidden item is brought up to date when it shows: its pictures load
+      // only then.
+      if (visible) node.refresh(item);
       node.root.hidden = !visible;
       if (visible && Array.isArray(item.bounds)) {
         right = Math.max(right, item.bounds[2]);
