@@ -62,7 +62,8 @@ StatusOr<std::filesystem::path> StagedExtensions(const std::filesystem::path& ex
       (executable.parent_path() / ".." / "share" / "contorneum" / "inkscape").lexically_normal();
   std::error_code error;
   if (!std::filesystem::is_directory(staged, error))
-    return Status::Failure("the extension files are not where this executable expects them: " + staged.string());
+    return Status::Failure("the extension files are not where this executable expects them: " +
+                           staged.string());
   return staged;
 }
 
@@ -167,7 +168,8 @@ int RunInstallInkscape(CommandContext& context) {
   const ParsedArguments& arguments = context.arguments;
   if (!arguments.positional.empty())
     return UsageError(context, "unexpected argument \"" + arguments.positional.front() + "\"");
-  if (arguments.HasFlag("user") && arguments.HasFlag("system")) return UsageError(context, "give --user or --system, not both");
+  if (arguments.HasFlag("user") && arguments.HasFlag("system"))
+    return UsageError(context, "give --user or --system, not both");
 
   StatusOr<std::filesystem::path> extensions =
       arguments.HasFlag("system") ? StatusOr<std::filesystem::path>(std::filesystem::path(kSystemExtensions))
@@ -235,8 +237,8 @@ int RunInstallInkscape(CommandContext& context) {
   if (Status written = WriteFileAtomically(folder / kManifestFile, manifest); !written.ok())
     return Failure(context, written.message());
 
-  context.out << "Installed " << files.size() << " extension files into " << folder.string()
-              << ", running " << executable->string() << ".\n"
+  context.out << "Installed " << files.size() << " extension files into " << folder.string() << ", running "
+              << executable->string() << ".\n"
               << "Restart Inkscape to find them under Extensions > Contorneum.\n";
   return kExitSuccess;
 }
@@ -258,8 +260,8 @@ constexpr std::string_view kHelp =
     "\n"
     "Exit codes: 0 success, 1 failure, 2 usage error.\n";
 
-const Command kInstallInkscape{"install-inkscape-extensions", "install the Inkscape extensions", kHelp, kOptions,
-                               RunInstallInkscape};
+const Command kInstallInkscape{"install-inkscape-extensions", "install the Inkscape extensions", kHelp,
+                               kOptions, RunInstallInkscape};
 
 }  // namespace
 
