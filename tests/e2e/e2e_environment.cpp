@@ -2,12 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 
 namespace contorneum::e2e {
 
+namespace {
+
+// ctest runs each case in a process of its own, several at once, and other
+// checkouts may test on the same machine: the process id and a count keep
+// their folders apart.
+std::string UniqueSuffix() {
+  static std::atomic<int> count{0};
+  return std::to_string(getpid()) + "-" + std::to_string(count++);
+}
+
+}  // namespace
+
 ScratchFolder::ScratchFolder(const std::string& name)
-    : path_(std::filesystem::path(testing::TempDir()) / ("contorneum-e2e-" + name)) {
+    : path_(std::filesystem::path(testing::TempDir()) / ("contorneum-e2e-" + name + "-" + UniqueSuffix())) {
   std::filesystem::remove_all(path_);
   std::filesystem::create_directories(path_);
 }

@@ -9,7 +9,8 @@
 
 namespace contorneum::e2e {
 
-// A fresh folder under the test's temporary folder, removed on destruction.
+// A fresh folder of its own under the test's temporary folder, removed on
+// destruction.
 class ScratchFolder {
  public:
   explicit ScratchFolder(const std::string& name);
