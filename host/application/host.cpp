@@ -1,6 +1,7 @@
 #include "application/host.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "application/browser_launcher.h"
@@ -146,8 +147,11 @@ ErrorCode Host::Send(const char* caller, const char* selector, void* message) {
   }
   ++messageDepth_;
   const ErrorCode result = plugin_->entry(caller, selector, message);
-  --messageDepth_;
   savedGlobals_ = head->savedGlobals;
+  // The views show what the message invalidated before the next message, as
+  // the plug-in's draws belong to this one.
+  if (messageDepth_ == 1) DrawAnnotations();
+  --messageDepth_;
   if (outermost) EndTransaction();
   return result;
 }
@@ -337,6 +341,71 @@ RealRect Host::ViewBounds(const DocumentView& view) const {
 DocumentView& Host::AddView() {
   views_.push_back(std::make_unique<DocumentView>());
   return *views_.back();
+}
+
+ErrorCode Host::SetCurrentView(std::optional<RealRect> bounds, float zoom) {
+  if (!std::isfinite(zoom) || !(zoom > 0)) return kBadParameterError;
+  if (bounds.has_value() && !(bounds->right > bounds->left && bounds->top > bounds->bottom)) {
+    return kBadParameterError;
+  }
+  DocumentView& view = views_.empty() ? AddView() : *views_.front();
+  const auto same = [](const std::optional<RealRect>& a, const std::optional<RealRect>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a.has_value() ||
+           (a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom);
+  };
+  if (view.zoom == zoom && same(view.bounds, bounds)) return kNoError;
+  view.bounds = bounds;
+  view.zoom = zoom;
+  // The strokes follow the document; their pixels are where it now shows them.
+  const RealRect shown = ViewBounds(view);
+  for (AnnotationMark& mark : view.annotationMarks) {
+    const RealRect& r = mark.documentRect;
+    mark.viewRect = ViewRect{static_cast<int32_t>(std::floor((r.left - shown.left) * zoom)),
+                             static_cast<int32_t>(std::floor((shown.top - r.top) * zoom)),
+                             static_cast<int32_t>(std::floor((r.right - shown.left) * zoom)),
+                             static_cast<int32_t>(std::floor((shown.top - r.bottom) * zoom))};
+  }
+  if (plugin_ == nullptr) return kNoError;
+  return Notify(kNotifierDocumentViewChanged);
+}
+
+void Host::DrawAnnotations() {
+  if (drawingAnnotations_ || plugin_ == nullptr) return;
+  drawingAnnotations_ = true;
+  // Outside a message the draws are part of no undo step.
+  ++messageDepth_;
+  for (const auto& view : views_) {
+    if (!view->pendingAnnotationRect.has_value()) continue;
+    const ViewRect invalid = *view->pendingAnnotationRect;
+    view->pendingAnnotationRect.reset();
+    std::erase_if(view->annotationMarks, [](const AnnotationMark& mark) { return !mark.exclusiveOr; });
+    std::vector<Annotator*> active;
+    for (const auto& annotator : registrations_.annotators) {
+      if (annotator->active) active.push_back(annotator.get());
+    }
+    for (Annotator* annotator : active) {
+      AnnotationCanvas canvas{view.get(), annotator};
+      annotationCanvas_ = &canvas;
+      // A failing draw is reported by the plug-in itself; the other
+      // annotators still draw.
+      [[maybe_unused]] const ErrorCode drawn =
+          SendAnnotationMessage(annotator->ref(), kSelectorAnnotationDraw, view->ref(), &canvas, invalid);
+      annotationCanvas_ = nullptr;
+    }
+  }
+  --messageDepth_;
+  drawingAnnotations_ = false;
+}
+
+const std::string* Host::CursorImage(int32_t cursorId) const {
+  if (plugin_ == nullptr) return nullptr;
+  return plugin_->resources.FindEntry("cursors/" + std::to_string(cursorId) + ".svg");
+}
+
+std::optional<int32_t> Host::TrackCursor(ToolRef tool, RealPoint cursor, uint32_t modifiers) {
+  if (SendToolMessage(tool, kSelectorToolTrackCursor, cursor, modifiers) != kNoError) return std::nullopt;
+  return currentCursor_;
 }
 
 Icon* Host::IconFromResources(int32_t iconId) {

@@ -190,6 +190,38 @@ class Host {
   RealRect ViewBounds(const DocumentView& view) const;
   DocumentView& AddView();
 
+  // --- The current view, its annotations and the cursor (for the studio) -------
+  // Shows bounds (document space, v up; nullopt: the artboard) at zoom (view
+  // pixels per document point: 1 is 100 %, 4 is 400 %) in the current view,
+  // views()[0]. When that changes what the view shows and the plug-in is
+  // attached, the host sends the document-view-changed notification and
+  // returns its result. kBadParameterError, and nothing changed, for a zoom
+  // that is not positive and finite or bounds without area.
+  ErrorCode SetCurrentView(std::optional<RealRect> bounds, float zoom);
+  // The annotation pass: every view invalidated since the last pass (the
+  // plug-in's InvalidAnnotationRect) drops its copied strokes and sends
+  // "AI Annotation" / "AI Draw" to every active annotator with a drawing
+  // context of that view. It runs by itself at the end of every outermost
+  // message, within it; call it after work done outside messages (a palette
+  // callback) to show what that work invalidated. What the annotators show
+  // afterwards is each view's annotationMarks (documentRect in document
+  // space, pen style kAnnotationPenDotted for the dotted marquee).
+  void DrawAnnotations();
+  // The running "AI Draw" message's drawing context, or null outside one.
+  AnnotationCanvas* annotationCanvas() const { return annotationCanvas_; }
+  // The cursor the plug-in last made current ("AI Track Cursor"): a cursor
+  // resource of its module, whose image is CursorImage(id); 0 before it set
+  // one.
+  int32_t currentCursor() const { return currentCursor_; }
+  void SetCurrentCursor(int32_t cursorId) { currentCursor_ = cursorId; }
+  // The SVG bytes of the module's cursor resource cursorId ("cursors/<id>.svg"),
+  // or null.
+  const std::string* CursorImage(int32_t cursorId) const;
+  // Sends "AI Track Cursor" for tool at cursor with modifiers and answers the
+  // cursor the plug-in set then (currentCursor()), or nullopt when the
+  // message failed.
+  std::optional<int32_t> TrackCursor(ToolRef tool, RealPoint cursor, uint32_t modifiers = 0);
+
   // Preferences file: read at construction when options name a folder
   // (warnings() tells what was wrong with it), written by SavePreferences and
   // after Shutdown() only when options say persistPreferences.
@@ -316,6 +348,9 @@ class Host {
   Document document_;
   UndoHistory undoHistory_{document_};
   std::vector<std::unique_ptr<DocumentView>> views_;
+  AnnotationCanvas* annotationCanvas_ = nullptr;
+  bool drawingAnnotations_ = false;
+  int32_t currentCursor_ = 0;
   std::map<int32_t, std::unique_ptr<Icon>> icons_;
 
   RecordingPresenter recordingPresenter_;

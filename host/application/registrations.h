@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contorneum/registration_suites.h"
 #include "contorneum/types.h"
 
 namespace contorneum::host {
@@ -55,13 +56,39 @@ struct Annotator {
   AnnotatorRef ref() { return reinterpret_cast<AnnotatorRef>(this); }
 };
 
+// One outline an annotator stroked in a view, as the view shows it: in the
+// view's pixels when it was drawn and in document space (v up), which stays
+// right when the view scrolls or zooms.
+struct AnnotationMark {
+  const Annotator* annotator = nullptr;
+  ViewRect viewRect{};
+  RealRect documentRect{};  // left, top (the larger v), right, bottom
+  AnnotationPen pen{};
+  bool exclusiveOr = false;  // drawn with kAnnotationMixXor
+};
+
 // A view of the current document: it shows bounds (document space, v up) at
 // zoom, its top-left corner at view point (0, 0).
 struct DocumentView {
   std::optional<RealRect> bounds;  // null: the document's artboard
   float zoom = 1;
   std::vector<ViewRect> invalidatedRects;  // every InvalidAnnotationRect, in order
+  // What the annotators show in the view. Copied strokes last until the next
+  // annotation pass redraws the view; exclusive-or strokes until the
+  // annotator draws them again (which erases them) or becomes inactive.
+  std::vector<AnnotationMark> annotationMarks;
+  // The union of the rectangles invalidated since the last annotation pass.
+  std::optional<ViewRect> pendingAnnotationRect;
   DocumentViewRef ref() { return reinterpret_cast<DocumentViewRef>(this); }
+};
+
+// The drawing context of one "AI Draw" message: the view and annotator being
+// drawn, and the mix and pen of the next strokes.
+struct AnnotationCanvas {
+  DocumentView* view = nullptr;
+  const Annotator* annotator = nullptr;
+  int32_t mix = kAnnotationMixCopy;
+  AnnotationPen pen{kAnnotationPenSolid, 0, 0, 0, 0};
 };
 
 // An icon of the plug-in's resources ("icons/<id>.svg").

@@ -1,5 +1,7 @@
 // "AI Menu Suite" 5, "AI Notifier Suite" 2, "AI Tool Suite" 8 and
 // "AI Annotator Suite" 3: what the plug-in adds to the host at start-up.
+#include <algorithm>
+
 #include "suites/length_prefixed_text.h"
 #include "suites/suite_call.h"
 #include "suites/suite_tables.h"
@@ -133,6 +135,15 @@ static ErrorCode ToolSetOptions(ToolRef tool, int32_t options) {
   });
 }
 
+static ErrorCode ToolSetCursorFromResource(PluginRef plugin, int32_t cursorId) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    if (!IsOurPlugin(host, plugin)) return kBadParameterError;
+    if (host.CursorImage(cursorId) == nullptr) return kNotFoundError;
+    host.SetCurrentCursor(cursorId);
+    return kNoError;
+  });
+}
+
 static ErrorCode AnnotatorAdd(PluginRef plugin, const char* name, AnnotatorRef* annotator) {
   return SuiteCall([&](Host& host) -> ErrorCode {
     if (annotator == nullptr) return kBadParameterError;
@@ -159,6 +170,13 @@ static ErrorCode AnnotatorSetActive(AnnotatorRef annotator, bool active) {
     Annotator* found = host.registrations().Find(annotator);
     if (found == nullptr) return kBadParameterError;
     found->active = active;
+    // The host redraws the views without what an inactive annotator drew.
+    if (!active) {
+      for (const auto& view : host.views()) {
+        std::erase_if(view->annotationMarks,
+                      [&](const AnnotationMark& mark) { return mark.annotator == found; });
+      }
+    }
     return kNoError;
   });
 }
@@ -168,6 +186,71 @@ static ErrorCode AnnotatorInvalidRect(DocumentViewRef view, const ViewRect* rect
     DocumentView* found = host.Find(view);
     if (found == nullptr || rect == nullptr) return kBadParameterError;
     found->invalidatedRects.push_back(*rect);
+    ViewRect& pending = found->pendingAnnotationRect.emplace(found->pendingAnnotationRect.value_or(*rect));
+    pending = ViewRect{std::min(pending.left, rect->left), std::min(pending.top, rect->top),
+                       std::max(pending.right, rect->right), std::max(pending.bottom, rect->bottom)};
+    return kNoError;
+  });
+}
+
+// The running draw message's canvas, or null when context is not it.
+static AnnotationCanvas* CanvasOf(const Host& host, void* context) {
+  AnnotationCanvas* canvas = host.annotationCanvas();
+  return context != nullptr && context == canvas ? canvas : nullptr;
+}
+
+static bool SamePen(const AnnotationPen& a, const AnnotationPen& b) {
+  return a.style == b.style && a.width == b.width && a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
+
+static ErrorCode AnnotationSetMix(void* context, int32_t mix, int32_t* previous) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    AnnotationCanvas* canvas = CanvasOf(host, context);
+    if (canvas == nullptr || (mix != kAnnotationMixCopy && mix != kAnnotationMixXor))
+      return kBadParameterError;
+    if (previous != nullptr) *previous = canvas->mix;
+    canvas->mix = mix;
+    return kNoError;
+  });
+}
+
+static ErrorCode AnnotationSetPen(void* context, const AnnotationPen* pen, AnnotationPen* previous) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    AnnotationCanvas* canvas = CanvasOf(host, context);
+    if (canvas == nullptr || pen == nullptr || pen->width < 0 ||
+        (pen->style != kAnnotationPenSolid && pen->style != kAnnotationPenDotted)) {
+      return kBadParameterError;
+    }
+    if (previous != nullptr) *previous = canvas->pen;
+    canvas->pen = *pen;
+    return kNoError;
+  });
+}
+
+static ErrorCode AnnotationFrameRect(void* context, const ViewRect* rect) {
+  return SuiteCall([&](Host& host) -> ErrorCode {
+    AnnotationCanvas* canvas = CanvasOf(host, context);
+    if (canvas == nullptr || rect == nullptr) return kBadParameterError;
+    DocumentView& view = *canvas->view;
+    const RealRect shown = host.ViewBounds(view);
+    const double zoom = view.zoom;
+    AnnotationMark mark{canvas->annotator, *rect,
+                        RealRect{static_cast<float>(shown.left + rect->left / zoom),
+                                 static_cast<float>(shown.top - rect->top / zoom),
+                                 static_cast<float>(shown.left + rect->right / zoom),
+                                 static_cast<float>(shown.top - rect->bottom / zoom)},
+                        canvas->pen, canvas->mix == kAnnotationMixXor};
+    const auto same = std::find_if(
+        view.annotationMarks.begin(), view.annotationMarks.end(), [&](const AnnotationMark& shownMark) {
+          return shownMark.exclusiveOr == mark.exclusiveOr && SamePen(shownMark.pen, mark.pen) &&
+                 shownMark.viewRect.left == rect->left && shownMark.viewRect.top == rect->top &&
+                 shownMark.viewRect.right == rect->right && shownMark.viewRect.bottom == rect->bottom;
+        });
+    if (same == view.annotationMarks.end()) {
+      view.annotationMarks.push_back(mark);
+    } else if (mark.exclusiveOr) {
+      view.annotationMarks.erase(same);  // the second stroke restores the view
+    }
     return kNoError;
   });
 }
@@ -177,9 +260,11 @@ static ErrorCode AnnotatorInvalidRect(DocumentViewRef view, const ViewRect* rect
 constexpr MenuSuite kMenuSuite{kMenuSuiteVersion, MenuAddGroup, MenuAddItem, MenuSetItemText,
                                MenuGetItemText};
 constexpr NotifierSuite kNotifierSuite{kNotifierSuiteVersion, NotifierAdd};
-constexpr ToolSuite kToolSuite{kToolSuiteVersion, ToolAdd, ToolGetOptions, ToolSetOptions};
-constexpr AnnotatorSuite kAnnotatorSuite{kAnnotatorSuiteVersion, AnnotatorAdd, AnnotatorGetActive,
-                                         AnnotatorSetActive, AnnotatorInvalidRect};
+constexpr ToolSuite kToolSuite{kToolSuiteVersion, ToolAdd, ToolGetOptions, ToolSetOptions,
+                               ToolSetCursorFromResource};
+constexpr AnnotatorSuite kAnnotatorSuite{kAnnotatorSuiteVersion, AnnotatorAdd,         AnnotatorGetActive,
+                                         AnnotatorSetActive,     AnnotatorInvalidRect, AnnotationSetMix,
+                                         AnnotationSetPen,       AnnotationFrameRect};
 
 }  // namespace
 

@@ -7,11 +7,12 @@ namespace contorneum {
 
 // One of the "AI Tool" selectors: the gestures (tool_mouse.h), the palette's
 // page following the selected tool (picking Sharpen Corners also deselects
-// everything), and the edit-options and cursor messages, which change nothing
-// here: the host shows each tool's own cursor.
+// everything), the tool's cursor (tool_cursors.h), and the edit-options
+// message, which changes nothing: the settings live in the palette.
 [[nodiscard]] ErrorCode HandleToolMessage(const char* selector, ToolMessage& message);
 
-// "AI Draw": fails with kNoDeviceContextError without a drawing context.
+// "AI Draw": the annotator's drawing (annotator_drawing.h); fails with
+// kNoDeviceContextError without a drawing context.
 [[nodiscard]] ErrorCode DrawAnnotation(AnnotatorMessage& message);
 
 // "AI Invalidate": nothing to do for either annotator.

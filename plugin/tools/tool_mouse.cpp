@@ -12,6 +12,7 @@
 #include "tools/click_selection.h"
 #include "tools/selection_state.h"
 #include "tools/tool_operations.h"
+#include "tools/undo_texts.h"
 #include "vectorize/vectorize_command.h"
 
 namespace contorneum {
@@ -21,10 +22,26 @@ namespace {
 // Half the side of a click's rectangle, in screen pixels.
 constexpr float kClickSlop = 1.5f;
 
+// The tool-settings palette's vectorization method buttons.
+constexpr int32_t kBlackAndWhiteButton = 6;
+constexpr int32_t kColorsButton = 7;
+
 // The Vectorize Raster Image tool's action on the image it hit: the clicked
 // or dragged area of that image.
 [[nodiscard]] ErrorCode VectorizeClickedImage(const HitRequest& request, const HitResult& result) {
+  if (ErrorCode error = SetUndoTextsOfTool(kVectorizeTool)) return error;
   return VectorizeFromTool({result.object, request.rect, request.marquee});
+}
+
+// The palette's method buttons: Black & White off, Colors on.
+void ShowMethodColors(DialogRef palette) {
+  if (palette == nullptr) return;
+  if (ItemRef blackAndWhite = suites::Dialog()->GetItem(palette, kBlackAndWhiteButton)) {
+    suites::Item()->SetBooleanValue(blackAndWhite, false);
+  }
+  if (ItemRef colors = suites::Dialog()->GetItem(palette, kColorsButton)) {
+    suites::Item()->SetBooleanValue(colors, true);
+  }
 }
 
 // The Extract Colors tool's action on the image it hit: colours always come
@@ -33,7 +50,11 @@ constexpr float kClickSlop = 1.5f;
 // replace it; the image becomes selected and the palette's rows follow.
 [[nodiscard]] ErrorCode ExtractColorsFromClickedImage(const ToolMessage& message, const HitResult& result) {
   PluginGlobals& globals = *gGlobals;
-  if (globals.Method == kMethodBlackAndWhite) globals.Method = kMethodColors;
+  if (ErrorCode error = SetUndoTextsOfTool(kExtractColorsTool)) return error;
+  if (globals.Method == kMethodBlackAndWhite) {
+    globals.Method = kMethodColors;
+    ShowMethodColors(globals.toolSettingsPalette);
+  }
   if (globals.ExtractOneColor != 0) {
     if (ErrorCode error = PickRasterColor(message, result.object, message.cursor)) return error;
   } else {
@@ -59,7 +80,10 @@ constexpr float kClickSlop = 1.5f;
   if ((message.modifiers & kModifierAlt) == 0) return kNoError;
   if (ErrorCode error = RedrawDocument()) return error;
   ToolOperationOutcome outcome;
-  return RunToolOperation(tool, ToolOperation::kApply, &outcome);
+  if (ErrorCode error = RunToolOperation(tool, ToolOperation::kApply, &outcome)) return error;
+  // The operation names the palette's page; the gesture's tool may differ,
+  // or no page may show.
+  return outcome.found ? SetUndoTextsOfTool(tool) : kNoError;
 }
 
 float TrackingViewZoom(DocumentViewRef view) {
@@ -100,7 +124,13 @@ HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee
 
 ErrorCode ToolMouseDown(const ToolMessage& message) {
   PluginGlobals& globals = *gGlobals;
-  if (ErrorCode error = suites::DocumentView()->GetNthDocumentView(0, &globals.trackingView)) return error;
+  const DocumentViewSuite& views = *suites::DocumentView();
+  if (ErrorCode error = views.GetNthDocumentView(0, &globals.trackingView)) return error;
+  if (ErrorCode error = views.GetDocumentViewBounds(globals.trackingView, &globals.trackingViewBounds)) {
+    return error;
+  }
+  globals.dragModifiers[0] = static_cast<int16_t>(message.modifiers);
+  globals.dragModifiers[1] = globals.dragModifiers[0];
   globals.pressPoint = message.cursor;
   globals.currentPoint = message.cursor;
   globals.lastDrawnPoint = message.cursor;
@@ -118,6 +148,7 @@ ErrorCode ToolMouseDrag(const ToolMessage& message) {
   if (!active) return kNoError;
   if (message.cursor.h == globals.currentPoint.h && message.cursor.v == globals.currentPoint.v)
     return kNoError;
+  globals.dragModifiers[1] = static_cast<int16_t>(message.modifiers);
   globals.drawnThisStep = 0;
   globals.marquee = 1;
   globals.currentPoint = message.cursor;
