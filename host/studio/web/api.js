@@ -96,6 +96,7 @@ export class MouseQueue {
     this.queue = [];
     this.busy = false;
     this.onAnswer = onAnswer;
+    this.allowMove = () => true;
   }
 
   send(message) {
@@ -105,7 +106,7 @@ export class MouseQueue {
         this.queue[this.queue.length - 1] = message;
         return;
       }
-      if (message.type === 'move' && (this.busy || this.queue.length > 0)) return;
+      if (message.type === 'move' && (this.busy || this.queue.length > 0 || !this.allowMove())) return;
     }
     this.queue.push(message);
     this.pump();
@@ -118,6 +119,7 @@ export class MouseQueue {
     this.busy = true;
     while (this.queue.length > 0) {
       const message = this.queue.shift();
+      if (message.type === 'move' && !this.allowMove()) continue;
       const answer = await post('/api/mouse', message);
       if (this.onAnswer) this.onAnswer(message, answer);
     }

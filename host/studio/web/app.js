@@ -25,6 +25,7 @@ const view = new View({
   artboard: $('artboard'),
   image: $('document-image'),
   onMouse: (message) => {
+    if (message.type === 'up') movesAfter = Infinity;
     mouse.send(message);
     if (message.type === 'up') flushDeferred();
   },
@@ -36,7 +37,14 @@ const view = new View({
     $('cursor-position').textContent = message ? `${message.h.toFixed(1)}, ${message.v.toFixed(1)} pt` : '';
   },
 });
-const mouse = new api.MouseQueue();
+// Cursor tracking waits after a release until the state that follows it has
+// arrived: a release may start a run, which refuses every move.
+let stateVersion = -1;
+let movesAfter = -1;
+const mouse = new api.MouseQueue((message, answer) => {
+  if (message.type === 'up') movesAfter = answer && typeof answer.version === 'number' ? answer.version : stateVersion + 1;
+});
+mouse.allowMove = () => !busy && stateVersion >= movesAfter;
 const tools = new ToolPalette($('tools'), (index) => act('/api/tool', { tool: index }));
 const layers = new LayersPanel($('layers'), (change) => act('/api/layer', change));
 const dialogs = new DialogLayer($('modal-layer'), (item) => api.post('/api/dialog', { item }));
@@ -58,6 +66,7 @@ function formatZoom(zoom) {
 function applyState(next) {
   const previous = state;
   state = next;
+  stateVersion = next.version;
   const doc = next.document || {};
   busy = (Array.isArray(next.dialogs) && next.dialogs.length > 0) || Boolean(next.progress && next.progress.open);
 
@@ -74,6 +83,8 @@ function applyState(next) {
   document.title = doc.name ? `${doc.name}${doc.dirty ? ' •' : ''} — contorneum studio` : 'contorneum studio';
 
   view.setDocumentSize(Number(doc.width) || 0, Number(doc.height) || 0);
+  // Another document opened: it is shown whole.
+  if (previous && previous.document && previous.document.name !== doc.name) view.fit();
   view.enabled = !busy;
 
   tools.update(next.tools, next.currentTool, !busy);
@@ -83,8 +94,8 @@ function applyState(next) {
   layers.update(next.layers, !busy);
   updateCommands(next, doc);
   updateProgress(next.progress);
+  dialogs.busy = busy;
   dialogs.update(next.dialogs);
-  $('palettes').inert = busy;
 
   if (lastBeeps !== null && next.beeps > lastBeeps) beep();
   lastBeeps = next.beeps;
@@ -192,8 +203,7 @@ async function openFile(file) {
     if (!(await dialogs.confirm(REPLACE_QUESTION, 'Open', 'Cancel'))) return;
   }
   const bytes = await file.arrayBuffer();
-  const answer = await api.postBytes(`/api/open?name=${encodeURIComponent(file.name)}`, bytes);
-  if (answer && answer.ok) view.fitted = false;
+  await api.postBytes(`/api/open?name=${encodeURIComponent(file.name)}`, bytes);
 }
 
 function download(format) {

@@ -9,6 +9,7 @@ export class DialogLayer {
     this.onItem = onItem;
     this.hostDialog = null;   // {id, element, surface}
     this.question = null;     // the page's own confirmation, shown above
+    this.busy = false;        // a run is open: the palettes wait too
     this.layer.addEventListener('keydown', (event) => this.key(event));
   }
 
@@ -75,9 +76,15 @@ export class DialogLayer {
     });
   }
 
+  // Everything behind a modal dialog is out of reach of the keyboard too.
   sync() {
     if (this.hostDialog) this.hostDialog.element.hidden = this.question !== null;
     this.layer.hidden = !this.open;
+    for (const element of document.body.children) {
+      if (element !== this.layer && element.id !== 'palettes') element.inert = this.open;
+    }
+    const palettes = document.getElementById('palettes');
+    if (palettes) palettes.inert = this.open || this.busy;
   }
 
   key(event) {
