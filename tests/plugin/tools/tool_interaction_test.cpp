@@ -217,6 +217,24 @@ TEST_F(ToolInteractionTest, EachToolTracksItsCursorAndItsAltCursor) {
   }
 }
 
+// Picking Sharpen Corners starts from nothing selected, as its corner rules
+// select runs that a whole-anchor selection would spoil; every other tool
+// keeps the selection.
+TEST_F(ToolInteractionTest, PickingSharpenCornersAloneDeselectsEverything) {
+  for (int32_t tool = 0; tool < kToolCount; ++tool) {
+    SCOPED_TRACE(testing::Message() << "tool " << tool);
+    NextCase();
+    ArtHandle path =
+        AddPath(FirstLayerGroup(), {Straight(100, 100), Straight(200, 100)}, false, host::kArtSelected);
+    SetStates(path, {1, 1});
+    ASSERT_EQ(Send(tool, kSelectorToolSelect, {0, 0}), kNoError);
+    EXPECT_EQ(Selected(path), tool != kSharpenCornersTool);
+    EXPECT_EQ(AnythingSelected(path), tool != kSharpenCornersTool);
+    ASSERT_EQ(Send(tool, kSelectorToolDeselect, {0, 0}), kNoError);
+    EXPECT_EQ(Selected(path), tool != kSharpenCornersTool) << "deselecting the tool keeps the selection";
+  }
+}
+
 // A click reaches 1.5 screen pixels either side of the cursor: 6 points at
 // 25 %, 1.5 at 100 %, 0.375 at 400 %.
 TEST_F(ToolInteractionTest, AClickReachesOneAndAHalfScreenPixelsAtTheViewsZoom) {
