@@ -32,6 +32,7 @@ export class View {
     this.enabled = true;
     this.lastMove = 0;
     this.imageToken = 0;
+    this.cursorToken = 0;
     this.image.classList.add('empty');
     this.bind();
   }
@@ -137,12 +138,16 @@ export class View {
     return [this.ox + h * this.zoom, this.oy + (this.height - v) * this.zoom];
   }
 
-  // The host's cursors are CSS cursor values; without one a tool gets the
-  // crosshair.
-  setCursors(cursor, altCursor, hasTool) {
+  // A tool's cursor from the host: a CSS cursor value, a picture's URL (its
+  // hot spot read from the picture's data-hotspot), or {url, hotspot}.
+  // Without one a tool gets the crosshair.
+  async setCursors(cursor, altCursor, hasTool) {
+    const token = ++this.cursorToken;
     const fallback = hasTool ? 'crosshair' : '';
-    this.cursor = cursor || fallback;
-    this.altCursor = altCursor || this.cursor;
+    const [plain, alt] = await Promise.all([cssCursor(cursor, fallback), cssCursor(altCursor, '')]);
+    if (token !== this.cursorToken) return;
+    this.cursor = plain;
+    this.altCursor = alt || plain;
     this.updateCursor();
   }
 
@@ -275,6 +280,33 @@ export class View {
     if (!move) return false;
     this.panBy(move[0], move[1]);
     return true;
+  }
+}
+
+const cursorCache = new Map();
+
+async function cssCursor(value, fallback) {
+  if (!value) return fallback;
+  if (typeof value === 'object' && typeof value.url === 'string') {
+    const [x, y] = Array.isArray(value.hotspot) ? value.hotspot : [0, 0];
+    return `url("${value.url}") ${Number(x) || 0} ${Number(y) || 0}, crosshair`;
+  }
+  if (typeof value !== 'string') return fallback;
+  if (!value.startsWith('/')) return value;
+  if (!cursorCache.has(value)) cursorCache.set(value, hotspotOf(value));
+  const [x, y] = await cursorCache.get(value);
+  return `url("${value}") ${x} ${y}, crosshair`;
+}
+
+async function hotspotOf(url) {
+  try {
+    const response = await fetch(url, { credentials: 'same-origin' });
+    if (!response.ok) return [0, 0];
+    const svg = new DOMParser().parseFromString(await response.text(), 'image/svg+xml').documentElement;
+    const numbers = (svg.getAttribute('data-hotspot') || '').trim().split(/[\s,]+/).map(Number);
+    return numbers.length === 2 && numbers.every(Number.isFinite) ? numbers : [0, 0];
+  } catch {
+    return [0, 0];
   }
 }
 

@@ -25,7 +25,7 @@ const strings = JSON.parse(fs.readFileSync(path.join(resources, 'strings.1033.js
 const toolNames = strings['16100'];
 const undoNames = strings['16150'];
 
-const CURSORS = ['crosshair', 'copy', 'crosshair', 'cell', 'cell', 'cell', 'cell'];
+const CURSORS = [16002, 16003, 16001, 16001, 16001, 16001, 16001].map((id) => `/icons/cursor-${id}.svg`);
 const PAGES = [[1, 12], [13, 19], [20, 20], [21, 30], [31, 40], [41, 47], [48, 54]];
 
 const model = {
@@ -88,7 +88,7 @@ function state() {
     version: model.version, document: model.document, layers: model.layers,
     tools: toolNames.filter((_, i) => i % 2 === 0).map((title, index) => ({
       index, title, tooltip: toolNames[index * 2 + 1], icon: `/icons/tool-${index}.svg`,
-      cursor: CURSORS[index], altCursor: index === 0 ? 'copy' : 'pointer',
+      cursor: CURSORS[index], altCursor: CURSORS[index === 0 ? 1 : index === 1 ? 0 : index],
     })),
     currentTool: model.currentTool, undo: model.undo, redo: model.redo, progress: model.progress,
     dialogs: model.dialogs.map(({ id, title, items, size }) => ({ id, title, items, size })), beeps: model.beeps,
@@ -286,7 +286,9 @@ const server = http.createServer(async (req, res) => {
   let file = null;
   const tool = /^\/icons\/tool-(\d+)\.svg$/.exec(url.pathname);
   const pic = /^\/icons\/picture-(-?\d+)\.svg$/.exec(url.pathname);
+  const cursor = /^\/icons\/cursor-(\d+)\.svg$/.exec(url.pathname);
   if (tool) file = path.join(resources, 'icons', `${16051 + Number(tool[1])}.svg`);
+  else if (cursor) file = path.join(resources, 'cursors', `${cursor[1]}.svg`);
   else if (pic) file = path.join(resources, 'pictures', `${pic[1]}.svg`);
   else if (/^\/[a-z]+\.(js|css)$/.test(url.pathname)) file = path.join(web, url.pathname.slice(1));
   else if (url.pathname === '/') file = path.join(web, 'index.html');
