@@ -21,49 +21,51 @@ export class Overlay {
   setSelection(selection) { this.selection = selection && Array.isArray(selection.paths) ? selection : { paths: [] }; }
   setShapes(shapes) { this.shapes = shapes && Array.isArray(shapes.shapes) ? shapes : { shapes: [] }; }
 
+  // The selection goes into a handful of path elements whatever its size, so
+  // that redrawing it on every pan step or marquee change stays cheap.
   draw(view) {
     const svg = this.svg;
     while (svg.firstChild) svg.removeChild(svg.firstChild);
     const at = (point) => view.toScreen(point[0], point[1]);
-    for (const path of this.selection.paths) this.drawPath(path, at);
+    this.drawSelection(at);
     for (const shape of this.shapes.shapes) this.drawShape(shape, at);
   }
 
-  drawPath(path, at) {
-    const anchors = Array.isArray(path.anchors) ? path.anchors : [];
-    if (anchors.length === 0) return;
-    const group = element('g', { 'data-art': String(path.art ?? '') });
-    group.appendChild(element('path', {
-      class: 'sel-path', d: pathData(anchors, path.closed, at), stroke: LAYER_COLOUR,
-    }));
-    const marks = element('g');
-    for (const anchor of anchors) {
-      const state = anchor.state | 0;
-      const p = at(anchor.p);
-      const showIn = state === ANCHOR_SELECTED || state === IN_HANDLE || state === BOTH_HANDLES;
-      const showOut = state === ANCHOR_SELECTED || state === OUT_HANDLE || state === BOTH_HANDLES;
-      if (showIn) this.handle(group, p, at(anchor.in));
-      if (showOut) this.handle(group, p, at(anchor.out));
-      const selected = state === ANCHOR_SELECTED;
-      marks.appendChild(element('rect', {
-        class: selected ? 'anchor selected' : 'anchor hollow',
-        x: String(p[0] - ANCHOR / 2), y: String(p[1] - ANCHOR / 2),
-        width: String(ANCHOR), height: String(ANCHOR),
-        fill: selected ? LAYER_COLOUR : '#ffffff', stroke: LAYER_COLOUR,
-      }));
+  drawSelection(at) {
+    const outlines = [];
+    const selected = [];
+    const hollow = [];
+    const handles = [];
+    const dots = [];
+    const half = ANCHOR / 2;
+    const square = (p) => `M${p[0] - half} ${p[1] - half}h${ANCHOR}v${ANCHOR}h${-ANCHOR}Z`;
+    const handle = (p, q) => {
+      if (!Array.isArray(q) || (Math.abs(p[0] - q[0]) < 0.5 && Math.abs(p[1] - q[1]) < 0.5)) return;
+      handles.push(`M${p[0]} ${p[1]}L${q[0]} ${q[1]}`);
+      dots.push(`M${q[0] - DOT} ${q[1]}a${DOT} ${DOT} 0 1 0 ${2 * DOT} 0a${DOT} ${DOT} 0 1 0 ${-2 * DOT} 0`);
+    };
+    for (const path of this.selection.paths) {
+      const anchors = Array.isArray(path.anchors) ? path.anchors : [];
+      if (anchors.length === 0) continue;
+      outlines.push(pathData(anchors, path.closed, at));
+      for (const anchor of anchors) {
+        const state = anchor.state | 0;
+        const p = at(anchor.p);
+        if (state === ANCHOR_SELECTED || state === IN_HANDLE || state === BOTH_HANDLES) handle(p, anchor.in && at(anchor.in));
+        if (state === ANCHOR_SELECTED || state === OUT_HANDLE || state === BOTH_HANDLES) handle(p, anchor.out && at(anchor.out));
+        (state === ANCHOR_SELECTED ? selected : hollow).push(square(p));
+      }
     }
-    group.appendChild(marks);
-    this.svg.appendChild(group);
-  }
-
-  handle(group, p, q) {
-    if (Math.abs(p[0] - q[0]) < 0.5 && Math.abs(p[1] - q[1]) < 0.5) return;
-    group.appendChild(element('line', {
-      class: 'handle-line', x1: String(p[0]), y1: String(p[1]), x2: String(q[0]), y2: String(q[1]), stroke: LAYER_COLOUR,
-    }));
-    group.appendChild(element('circle', {
-      class: 'handle-dot', cx: String(q[0]), cy: String(q[1]), r: String(DOT), fill: LAYER_COLOUR,
-    }));
+    if (outlines.length === 0) return;
+    const add = (cls, d, paint) => {
+      if (d.length === 0) return;
+      this.svg.appendChild(element('path', { class: cls, d: d.join(''), ...paint }));
+    };
+    add('sel-path', outlines, { stroke: LAYER_COLOUR, fill: 'none' });
+    add('handle-line', handles, { stroke: LAYER_COLOUR, fill: 'none' });
+    add('handle-dot', dots, { fill: LAYER_COLOUR });
+    add('anchor hollow', hollow, { fill: '#ffffff', stroke: LAYER_COLOUR });
+    add('anchor selected', selected, { fill: LAYER_COLOUR, stroke: LAYER_COLOUR });
   }
 
   drawShape(shape, at) {
