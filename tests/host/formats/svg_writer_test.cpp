@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+#include <set>
 #include <string>
+#include <string_view>
 
+#include "formats/png_writer.h"
 #include "output_test_documents.h"
 
 namespace contorneum::host {
@@ -155,6 +158,46 @@ TEST(SvgWriterTest, NumbersHaveTheirPrecisionAndNoNegativeZero) {
   EXPECT_STREQ(xml.select_node("//path").node().attribute("d").value(), "M0 0L1.2 0L1 1Z");
   options.precision = kMaxOutputPrecision + 1;
   EXPECT_FALSE(WriteSvg(test.document, options).ok());
+}
+
+std::vector<uint8_t> DecodeBase64(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const size_t value = alphabet.find(c);
+    EXPECT_NE(value, std::string_view::npos) << "not Base64: " << c;
+    bits = (bits << 6) | static_cast<uint32_t>(value);
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(static_cast<uint8_t>(bits >> count));
+    }
+  }
+  return bytes;
+}
+
+// The embedded image decodes to the PNG bytes exactly, whatever the length of
+// the PNG modulo 3 (where the Base64 padding begins).
+TEST(SvgWriterTest, EmbeddedImagesDecodeToTheirPngBytes) {
+  std::set<size_t> remainders;
+  for (int32_t width = 1; width <= 9 && remainders.size() < 3; ++width) {
+    OutputTestDocument test;
+    const ArtId raster = test.AddRaster(width, 2);
+    StatusOr<std::vector<uint8_t>> png = EncodePng(*test.document.Art().Raster(raster));
+    ASSERT_TRUE(png.ok()) << png.message();
+    remainders.insert(png.value().size() % 3);
+    const pugi::xml_document svg = WriteAndParse(test.document);
+    const std::vector<pugi::xml_node> images = All(svg, "//image");
+    ASSERT_EQ(images.size(), 1u);
+    const std::string_view href = images[0].attribute("xlink:href").value();
+    const std::string_view prefix = "data:image/png;base64,";
+    ASSERT_TRUE(href.starts_with(prefix));
+    EXPECT_EQ(DecodeBase64(href.substr(prefix.size())), png.value()) << "width " << width;
+  }
+  EXPECT_EQ(remainders.size(), 3u) << "every remainder of the PNG's length modulo 3 was tried";
 }
 
 }  // namespace
