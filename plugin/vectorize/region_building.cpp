@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -328,7 +330,7 @@ class WalkCache {
 // background of a page of text borders every glyph.
 [[nodiscard]] ErrorCode WalkFace(MemHandle j, const RegionSettings& settings, int64_t stepBudget,
                                  WalkCache* cache, std::vector<MemHandle>* regions,
-                                 std::vector<MemHandle>* dust, bool* finished) {
+                                 std::vector<MemHandle>* small, bool* finished) {
   *finished = false;
   uint32_t value = kPixelUnset;
   MemHandle current = 0;
@@ -398,13 +400,119 @@ class WalkCache {
   const bool bigEnough = settings.method == kMethodColors || magnitude >= settings.minimumSurface;
   const bool nestedKept = settings.nested != 0 || area >= 0;
   if (bigEnough && nestedKept) return kNoError;
-  // Trap keeps a small face's walk for now: its neighbours may absorb it.
-  if (settings.nested != 0 && area > 0) {
-    dust->push_back(region);
+  if (nestedKept) {
+    // Too small on its own, but it may be one fragment of a shape whose
+    // pixels touch only at corners: decided once every face is known.
+    small->push_back(region);
     return kNoError;
   }
   regions->pop_back();
   return DropRegion(region, walked);
+}
+
+// The faces too small on their own that touch one another at corners, with
+// the same value, form fragments of one shape: a thin diagonal line is pixel
+// runs that touch only at corners, each below Ignore Dust. When the joined
+// fragments reach Ignore Dust they all stay. The others are dust: a speck
+// whose boundary is one loop goes as dust removal would have taken it, else
+// with Trap an outer walk waits for its neighbours to absorb it, else it is
+// dropped.
+[[nodiscard]] ErrorCode SettleSmallFaces(ContourGraph* graph, const RegionSettings& settings,
+                                         const std::vector<MemHandle>& small, std::vector<MemHandle>* regions,
+                                         std::vector<MemHandle>* dust) {
+  if (small.empty()) return kNoError;
+  // The fragments are the small faces first, then every kept hole walk: the
+  // walks around a thin hole line are pieces of one hole, kept or not.
+  std::vector<MemHandle> faces(small);
+  {
+    std::vector<MemHandle> sorted(small);
+    std::sort(sorted.begin(), sorted.end());
+    for (MemHandle region : *regions) {
+      if (std::binary_search(sorted.begin(), sorted.end(), region)) continue;
+      Region header{};
+      if (ErrorCode error = ReadRecord(region, 0, &header)) return error;
+      if (header.area < 0) faces.push_back(region);
+    }
+  }
+  std::vector<int64_t> groupArea(faces.size());
+  std::vector<size_t> parent(faces.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto find = [&parent](size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  // (junction, value, outer walk) -> the first fragment seen there.
+  std::map<std::tuple<MemHandle, uint32_t, bool>, size_t> touching;
+  std::vector<std::vector<MemHandle>> contours(faces.size());
+  std::vector<Region> headers(faces.size());
+  for (size_t i = 0; i < faces.size(); ++i) {
+    if (ErrorCode error = ReadRecord(faces[i], 0, &headers[i])) return error;
+    groupArea[i] = headers[i].area < 0 ? -static_cast<int64_t>(headers[i].area) : headers[i].area;
+    if (ErrorCode error = ReadAllHandles(faces[i], kRegionHeaderSize, &contours[i])) return error;
+    for (MemHandle handle : contours[i]) {
+      Contour contour{};
+      if (ErrorCode error = ReadContour(handle, &contour)) return error;
+      for (MemHandle junction : {contour.startJunction, contour.endJunction}) {
+        const auto [it, inserted] = touching.try_emplace({junction, headers[i].value, headers[i].area >= 0}, i);
+        if (inserted) continue;
+        const size_t a = find(i);
+        const size_t b = find(it->second);
+        if (a == b) continue;
+        parent[a] = b;
+        groupArea[b] += groupArea[a];
+      }
+    }
+  }
+  // A speck whose boundary is one loop has a twin: the walk of the value
+  // around it along the same loop. The twin goes with its speck.
+  std::vector<size_t> twinOf(faces.size(), faces.size());
+  std::vector<bool> isLoop(faces.size(), false);
+  {
+    std::map<MemHandle, size_t> loopOwner;  // loop contour -> the speck it bounds
+    for (size_t i = 0; i < small.size(); ++i) {
+      if (contours[i].size() != 1) continue;
+      Contour contour{};
+      if (ErrorCode error = ReadContour(contours[i][0], &contour)) return error;
+      isLoop[i] = contour.startJunction == contour.endJunction;
+      if (isLoop[i] && headers[i].area > 0) loopOwner[contours[i][0]] = i;
+    }
+    for (size_t i = 0; i < faces.size(); ++i) {
+      if (headers[i].area >= 0 || contours[i].size() != 1) continue;
+      const auto it = loopOwner.find(contours[i][0]);
+      if (it == loopOwner.end()) continue;
+      twinOf[i] = it->second;
+      twinOf[it->second] = i;
+    }
+  }
+  auto kept = [&](size_t i) {
+    const size_t speck = headers[i].area < 0 && twinOf[i] < faces.size() ? twinOf[i] : i;
+    return groupArea[find(speck)] >= settings.minimumSurface;
+  };
+  std::vector<MemHandle> dropped;
+  for (size_t i = 0; i < small.size(); ++i) {
+    if (kept(i)) continue;
+    if (headers[i].area < 0 && twinOf[i] < faces.size()) continue;  // settled with its speck
+    if (!isLoop[i] && settings.nested != 0 && headers[i].area > 0) {
+      dust->push_back(small[i]);
+      continue;
+    }
+    if (ErrorCode error = DropRegion(small[i], contours[i])) return error;
+    dropped.push_back(small[i]);
+    if (!isLoop[i] || headers[i].area <= 0) continue;
+    // As dust removal would have: the loop goes, and the walk around it.
+    if (const size_t twin = twinOf[i]; twin < faces.size()) {
+      if (ErrorCode error = DropRegion(faces[twin], contours[twin])) return error;
+      dropped.push_back(faces[twin]);
+    }
+    if (ErrorCode error = DeleteContour(graph, contours[i][0])) return error;
+  }
+  std::sort(dropped.begin(), dropped.end());
+  regions->erase(std::remove_if(regions->begin(), regions->end(),
+                                [&](MemHandle region) {
+                                  return std::binary_search(dropped.begin(), dropped.end(), region);
+                                }),
+                 regions->end());
+  return kNoError;
 }
 
 // The dust faces that no neighbour absorbs leave the region list.
@@ -434,7 +542,14 @@ class WalkCache {
   return error;
 }
 
-[[nodiscard]] ErrorCode RemoveDust(ContourGraph* graph, int32_t minimumSurface) {
+[[nodiscard]] ErrorCode TouchesAnotherContour(MemHandle junction, MemHandle contour, bool* touches) {
+  std::vector<MemHandle> entries;
+  if (ErrorCode error = ReadAllHandles(junction, kJunctionHeaderSize, &entries)) return error;
+  *touches = std::any_of(entries.begin(), entries.end(), [contour](MemHandle entry) { return entry != contour; });
+  return kNoError;
+}
+
+[[nodiscard]] ErrorCode RemoveDust(ContourGraph* graph, int32_t minimumSurface, bool cornerTouchesKept) {
   std::vector<MemHandle> contours;
   if (ErrorCode error = ReadAllHandles(graph->ContourList(), 0, &contours)) return error;
   std::vector<MemHandle> dead;
@@ -446,6 +561,14 @@ class WalkCache {
     if (ErrorCode error = WriteContour(handle, contour)) return error;
     const int64_t magnitude = contour.area < 0 ? -static_cast<int64_t>(contour.area) : contour.area;
     if (contour.startJunction != contour.endJunction || magnitude >= minimumSurface) continue;
+    // A loop that touches another contour at its junction touches pixels of
+    // its value at a corner: the faces decide whether it is dust.
+    // (Colors has absorbed its dust by then and keeps every face.)
+    bool touches = false;
+    if (cornerTouchesKept) {
+      if (ErrorCode error = TouchesAnotherContour(contour.startJunction, handle, &touches)) return error;
+    }
+    if (touches) continue;
     if (ErrorCode error = RemoveEveryValue(contour.startJunction, kJunctionHeaderSize, handle)) return error;
     dead.push_back(handle);
     if (ErrorCode error = DisposeContour(handle)) return error;
@@ -496,7 +619,7 @@ ErrorCode DeleteContour(ContourGraph* graph, MemHandle contour) {
 ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
   if (graph->JunctionList() == 0 || graph->ContourList() == 0) return kVectorizeError;
   if (ErrorCode error = graph->ResetRegionList()) return error;
-  if (ErrorCode error = RemoveDust(graph, settings.minimumSurface)) return error;
+  if (ErrorCode error = RemoveDust(graph, settings.minimumSurface, settings.method != kMethodColors)) return error;
   if (ErrorCode error = JoinContours(graph)) return error;
 
   std::vector<MemHandle> junctions;
@@ -511,6 +634,7 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
   // Each junction has four ways out; every step of every walk uses one.
   const int64_t stepBudget = 4 * static_cast<int64_t>(junctions.size()) + 4;
   std::vector<MemHandle> regions;
+  std::vector<MemHandle> small;
   std::vector<MemHandle> dust;
   WalkCache cache;
   ErrorCode error = kNoError;
@@ -518,11 +642,12 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
     // A walk that finds a way out marks it, so at most four walks start here.
     for (int walk = 0; walk <= 4; ++walk) {
       bool finished = false;
-      error = WalkFace(junctions[i], settings, stepBudget, &cache, &regions, &dust, &finished);
+      error = WalkFace(junctions[i], settings, stepBudget, &cache, &regions, &small, &finished);
       if (error != kNoError || finished) break;
       if (walk == 4) error = kVectorizeError;
     }
   }
+  if (error == kNoError) error = SettleSmallFaces(graph, settings, small, &regions, &dust);
   if (error == kNoError) error = DropUnabsorbedDust(dust, &regions);
   // The region list is written once, on failure too, so that releasing the
   // graph releases every region.

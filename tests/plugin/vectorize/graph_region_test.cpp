@@ -67,12 +67,23 @@ TEST_F(RegionBuildingTest, BuildsTheRegionsOfSmallImages) {
        {5, kMethodBlackAndWhite, kTrap},
        {{0, -6}, {0, 45}, {1, 6}},
        2},
-      // The speck at (2, 2) is dust; the pixel at (1, 1), whose boundary is
-      // two contours until joining, is left to the region filter.
+      // The two pixels touch at a corner, together below Ignore Dust: the
+      // speck at (2, 2) is dust; the pixel at (1, 1), whose boundary is two
+      // contours until joining, is left to the region filter.
       {"with Black & White a region below Ignore Dust goes, holes included",
        {"....", ".#..", "..#.", "...."},
-       {2, kMethodBlackAndWhite, kTrap},
+       {3, kMethodBlackAndWhite, kTrap},
        {{0, 16}},
+       0},
+      {"pixels touching at corners that together reach Ignore Dust stay",
+       {"....", ".#..", "..#.", "...."},
+       {2, kMethodBlackAndWhite, kTrap},
+       {{0, -1}, {0, -1}, {0, 16}, {1, 1}, {1, 1}},
+       0},
+      {"a diagonal line of single pixels longer than Ignore Dust stays",
+       {".......", ".#.....", "..#....", "...#...", "....#..", "......."},
+       {4, kMethodBlackAndWhite, kOverlap},
+       {{0, 42}, {1, 1}, {1, 1}, {1, 1}, {1, 1}},
        0},
       {"with Colors regions below Ignore Dust survive the filter",
        {"....", ".#..", "..#.", "...."},
@@ -142,16 +153,15 @@ TEST_F(RegionBuildingTest, UnderTrapDustFacesTakeTheValueOfTheKeptWalksAroundThe
        {"......", ".##...", ".##...", "...#..", "....##", "....##"},
        {2, kMethodBlackAndWhite, kTrap},
        {{0, -4, own}, {0, 31, own}, {1, 1, 0}, {1, 4, own}, {1, 4, own}}},
-      // The chain's end pixels are loops that dust removal deletes; the two
-      // in the middle meet at a corner, each below Ignore Dust, their hole
-      // walk (area 2) not.
-      {"white pixels meeting at a corner in a kept hole walk",
-       {"######", "#.####", "##.###", "###.##", "####.#", "######"},
-       {2, kMethodBlackAndWhite, kTrap},
-       {{0, 1, 1}, {0, 1, 1}, {1, -2, own}, {1, 36, own}}},
-      {"the same pixels inside a dropped hole walk are covered by the walk outside",
+      // Four white pixels meeting at corners: together they reach Ignore
+      // Dust, so they and the walks around them stay as a thin white line.
+      {"white pixels meeting at corners that together reach Ignore Dust",
        {"######", "#.####", "##.###", "###.##", "####.#", "######"},
        {3, kMethodBlackAndWhite, kTrap},
+       {{0, 1, own}, {0, 1, own}, {0, 1, own}, {0, 1, own}, {1, -3, own}, {1, -1, own}, {1, 36, own}}},
+      {"the same pixels below Ignore Dust together are covered by the walk outside",
+       {"######", "#.####", "##.###", "###.##", "####.#", "######"},
+       {5, kMethodBlackAndWhite, kTrap},
        {{1, 36, own}}},
       // A white speck in the block beside a black speck in the field: the
       // two border the block and the field over three edges each.

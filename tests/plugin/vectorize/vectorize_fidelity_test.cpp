@@ -3,6 +3,8 @@
 // compared with the pixels the paths were made from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -121,6 +123,46 @@ INSTANTIATE_TEST_SUITE_P(
                                    kMethodColors,
                                    {{240, 230, 210}, {30, 110, 60}, {200, 40, 40}, {40, 40, 120}}}),
     [](const ::testing::TestParamInfo<FidelityCase>& info) { return std::string(info.param.name); });
+
+// A line one pixel wide at a shallow angle is, after thresholding, runs of
+// pixels that touch only at corners, each below Ignore Dust: together they are
+// a line far longer, and its paths must reach from one end to the other.
+TEST_F(VectorizeTest, ThinDiagonalLinesAreNotDroppedAsDust) {
+  struct Case {
+    double degrees;
+    int32_t trap;
+  };
+  for (const Case c : {Case{8, 1}, Case{8, 0}, Case{30, 1}, Case{30, 0}}) {
+    SCOPED_TRACE(std::to_string(c.degrees) + " degrees, trap " + std::to_string(c.trap));
+    LabelImage picture(120, 80);
+    const double slope = std::tan(c.degrees * 3.14159265358979 / 180.0);
+    int32_t lastX = 10;
+    for (int32_t x = 10; x < 110; ++x) {
+      const auto y = static_cast<int32_t>(std::lround(10 + (x - 10) * slope));
+      if (y >= 70) break;
+      picture.at(x, y) = 1;
+      lastX = x;
+    }
+    const ArtHandle raster = AddRaster(picture, {kWhite, kBlack});
+    UseSettings(kMethodBlackAndWhite, 1.5, /*ignoreDust=*/8, c.trap, /*includeWhite=*/0);
+    VectorizeRequest request{};
+    request.target = raster;
+    ASSERT_EQ(RunVectorize(request), kNoError);
+    // Columns of the line that some black path reaches.
+    std::vector<bool> reached(static_cast<size_t>(picture.width), false);
+    for (const RenderedShape& shape : Shapes(TopArt(), {kWhite, kBlack})) {
+      if (shape.label != 1) continue;
+      for (const auto& ring : shape.rings) {
+        double low = 1e300, high = -1e300;
+        for (const auto& point : ring) low = std::min(low, point[0]), high = std::max(high, point[0]);
+        for (int32_t x = std::max(0, static_cast<int32_t>(low)); x < std::min<double>(high, picture.width); ++x)
+          reached[static_cast<size_t>(x)] = true;
+      }
+    }
+    const auto covered = std::count(reached.begin() + 10, reached.begin() + lastX + 1, true);
+    EXPECT_GE(covered, (lastX - 10 + 1) * 9 / 10) << covered << " of " << lastX - 10 + 1 << " columns";
+  }
+}
 
 }  // namespace
 }  // namespace contorneum
