@@ -39,6 +39,8 @@ StatusOr<ParsedArguments> ParseArguments(std::span<const std::string> arguments,
       parsed.flags.emplace_back(name);
       continue;
     }
+    // Two values for one setting: which one was meant is anyone's guess.
+    if (parsed.values.contains(name)) return Status::Failure("option --" + std::string(name) + " given twice");
     if (equals != std::string::npos) {
       parsed.values.insert_or_assign(std::string(name), argument.substr(equals + 1));
     } else if (i + 1 < arguments.size()) {

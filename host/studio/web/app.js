@@ -19,7 +19,7 @@ let busy = false;       // a dialog or a run is open: the host refuses other act
 let lastBeeps = null;
 let lastVersions = null;
 
-const overlay = new Overlay($('overlay'));
+const overlay = new Overlay($('selection-overlay'), $('overlay'));
 const view = new View({
   viewport: $('viewport'),
   artboard: $('artboard'),

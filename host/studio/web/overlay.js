@@ -11,24 +11,59 @@ const IN_HANDLE = 2;
 const OUT_HANDLE = 3;
 const BOTH_HANDLES = 4;
 
+const REDRAW_AFTER_ZOOM_MS = 120;
+
 export class Overlay {
-  constructor(svg) {
-    this.svg = svg;
+  // The selection has an element of its own, a layer of its own for the
+  // compositor: a marquee moving over a large selection repaints only itself.
+  constructor(selectionSvg, shapesSvg) {
     this.selection = { paths: [] };
     this.shapes = { shapes: [] };
+    this.selectionLayer = element('g', { class: 'selection' });
+    this.shapeLayer = element('g', { class: 'shapes' });
+    selectionSvg.appendChild(this.selectionLayer);
+    shapesSvg.appendChild(this.shapeLayer);
+    this.built = null;     // the view the selection layer was drawn for
+    this.stale = true;
+    this.timer = 0;
   }
 
-  setSelection(selection) { this.selection = selection && Array.isArray(selection.paths) ? selection : { paths: [] }; }
+  setSelection(selection) {
+    this.selection = selection && Array.isArray(selection.paths) ? selection : { paths: [] };
+    this.stale = true;
+  }
+
   setShapes(shapes) { this.shapes = shapes && Array.isArray(shapes.shapes) ? shapes : { shapes: [] }; }
 
-  // The selection goes into a handful of path elements whatever its size, so
-  // that redrawing it on every pan step or marquee change stays cheap.
+  // The selection of a large drawing is costly to draw: a pan moves the drawn
+  // layer, a zoom scales it until the wheel rests, and only a new selection
+  // or a settled zoom draws it again. The shapes are few and always redrawn.
   draw(view) {
-    const svg = this.svg;
-    while (svg.firstChild) svg.removeChild(svg.firstChild);
     const at = (point) => view.toScreen(point[0], point[1]);
-    this.drawSelection(at);
+    clear(this.shapeLayer);
     for (const shape of this.shapes.shapes) this.drawShape(shape, at);
+    const built = this.built;
+    if (this.stale || !built || built.height !== view.height) {
+      this.redrawSelection(view);
+      return;
+    }
+    const k = view.zoom / built.zoom;
+    if (k === 1 && view.ox === built.ox && view.oy === built.oy) return;
+    this.selectionLayer.setAttribute('transform',
+      `translate(${view.ox - built.ox * k} ${view.oy - built.oy * k}) scale(${k})`);
+    if (k !== 1) {
+      clearTimeout(this.timer);
+      this.timer = setTimeout(() => this.redrawSelection(view), REDRAW_AFTER_ZOOM_MS);
+    }
+  }
+
+  redrawSelection(view) {
+    clearTimeout(this.timer);
+    clear(this.selectionLayer);
+    this.selectionLayer.removeAttribute('transform');
+    this.built = { ox: view.ox, oy: view.oy, zoom: view.zoom, height: view.height };
+    this.stale = false;
+    this.drawSelection((point) => view.toScreen(point[0], point[1]));
   }
 
   drawSelection(at) {
@@ -59,7 +94,7 @@ export class Overlay {
     if (outlines.length === 0) return;
     const add = (cls, d, paint) => {
       if (d.length === 0) return;
-      this.svg.appendChild(element('path', { class: cls, d: d.join(''), ...paint }));
+      this.selectionLayer.appendChild(element('path', { class: cls, d: d.join(''), ...paint }));
     };
     add('sel-path', outlines, { stroke: LAYER_COLOUR, fill: 'none' });
     add('handle-line', handles, { stroke: LAYER_COLOUR, fill: 'none' });
@@ -85,7 +120,7 @@ export class Overlay {
     }
     node.setAttribute('class', cls);
     node.setAttribute('stroke', colour);
-    this.svg.appendChild(node);
+    this.shapeLayer.appendChild(node);
   }
 }
 
@@ -105,6 +140,10 @@ function pathData(anchors, closed, at) {
   }
   if (closed) parts.push('Z');
   return parts.join(' ');
+}
+
+function clear(node) {
+  while (node.firstChild) node.removeChild(node.firstChild);
 }
 
 function element(name, attributes = {}) {

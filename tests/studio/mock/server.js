@@ -130,6 +130,24 @@ const SAMPLE_CURVE = {
   ],
 };
 
+// MOCK_PATHS=N adds N selected rings of 24 anchors, to feel a large drawing.
+function manyPaths() {
+  const count = Number(process.env.MOCK_PATHS || 0);
+  const paths = [];
+  for (let i = 0; i < count; i += 1) {
+    const cx = 10 + (i * 7.3) % 380;
+    const cy = 10 + (i * 3.1) % 280;
+    const anchors = [];
+    for (let k = 0; k < 24; k += 1) {
+      const a = (k / 24) * 2 * Math.PI;
+      const p = [cx + 6 * Math.cos(a), cy + 6 * Math.sin(a)];
+      anchors.push({ p, in: p, out: p, corner: true, state: k % 5 === 0 ? 1 : 0 });
+    }
+    paths.push({ art: 100 + i, closed: true, anchors });
+  }
+  return paths;
+}
+
 function send(res, status, body, type = 'application/json') {
   const headers = { 'Content-Type': type, 'Content-Security-Policy': CSP, 'X-Content-Type-Options': 'nosniff',
     'Cache-Control': 'no-store' };
@@ -171,7 +189,7 @@ async function act(url, body, req, res) {
       if (body.type === 'up') {
         model.press = null;
         model.overlay = { shapes: [] };
-        model.selection = { paths: [SAMPLE_PATH, SAMPLE_CURVE] };
+        model.selection = { paths: [SAMPLE_PATH, SAMPLE_CURVE, ...manyPaths()] };
         model.undo = undoNames[(model.currentTool || 0) * 2];
         model.redo = null;
         model.document.dirty = true;
