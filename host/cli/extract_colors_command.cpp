@@ -13,8 +13,11 @@
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/output_target.h"
 #include "cli/plugin_session.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
+#include "formats/atomic_output_file.h"
 #include "formats/image_document.h"
 #include "formats/palette_writer.h"
 #include "formats/raster_file.h"
@@ -72,7 +75,10 @@ std::optional<std::string> ParseOptions(CommandContext& context, ExtractOptions&
     const std::string& argument = positional[i];
     if (argument == "-n" || argument == "-o") {
       if (i + 1 == positional.size()) return "option " + argument + " needs a value";
-      (argument == "-n" ? count : options.output) = positional[++i];
+      std::optional<std::string>& value = argument == "-n" ? count : options.output;
+      // Two values for one setting: which one was meant is anyone's guess.
+      if (value.has_value()) return "option " + argument + " given twice (or with its long form)";
+      value = positional[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
       return "unknown option " + argument;
     } else {
@@ -138,18 +144,40 @@ ErrorCode ClickWithExtractColors(Host& host, RealPoint centre) {
   return host.SendToolMessage(tool->ref(), kSelectorToolMouseUp, centre);
 }
 
+// The input's name without its folder and extension; a name that is not
+// UTF-8 would make the palette invalid XML or JSON, so its stray bytes become
+// U+FFFD.
 std::string PaletteTitle(const std::string& input) {
   if (input == "-") return "contorneum";
   const std::string stem = std::filesystem::path(input).stem().string();
-  return stem.empty() ? "contorneum" : stem;
+  return stem.empty() ? "contorneum" : ValidUtf8(stem);
+}
+
+// The palette file, renamed into place only when no stop came while it was
+// written: a stop wins and leaves nothing.
+Status WritePalette(const std::string& path, PaletteFormat format, const std::string& title,
+                    const std::vector<PaletteColour>& colours) {
+  const std::string text = FormatPalette(format, title, colours);
+  StatusOr<AtomicOutputFile> output = AtomicOutputFile::Create(path);
+  if (!output.ok()) return output.status();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  if (Status written = output->Write(std::span<const uint8_t>(bytes, text.size())); !written.ok()) return written;
+  if (InterruptRequested()) return Status::Failure("interrupted; " + path + " was not written");
+  return output->Commit();
 }
 
 int RunExtractColors(CommandContext& context) {
   ExtractOptions options;
   if (std::optional<std::string> problem = ParseOptions(context, options))
     return UsageError(context, *problem);
+  if (options.output.has_value() && *options.output != "-") {
+    const std::string inputs[] = {options.input};
+    if (Status checked = CheckOutputTarget(*options.output, inputs); !checked.ok())
+      return UsageError(context, checked.message());
+  }
 
   StatusOr<Document> document = ReadImageDocument(options.input, options.read);
+  if (InterruptRequested()) return kExitInterrupted;
   if (!document.ok()) {
     context.err << "contorneum: " << document.message() << '\n';
     return kExitFailure;
@@ -202,12 +230,13 @@ int RunExtractColors(CommandContext& context) {
     context.out << FormatPalette(format, PaletteTitle(options.input), colours);
     return kExitSuccess;
   }
-  if (Status written = WritePaletteFile(*options.output, format, PaletteTitle(options.input), colours);
+  if (Status written = WritePalette(*options.output, format, PaletteTitle(options.input), colours);
       !written.ok()) {
+    if (InterruptRequested()) return kExitInterrupted;
     context.err << "contorneum: " << written.message() << '\n';
     return kExitFailure;
   }
-  return kExitSuccess;
+  return InterruptRequested() ? kExitInterrupted : kExitSuccess;
 }
 
 constexpr OptionSpec kOptions[] = {

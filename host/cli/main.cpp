@@ -1,10 +1,15 @@
 // contorneum <command> [options]: the command line over the plug-in.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/exit_codes.h"
+#include "cli/interrupt.h"
+#include "cli/terminal_text.h"
 
 namespace contorneum::host {
 namespace {
@@ -86,15 +91,41 @@ int Main(std::vector<std::string> arguments) {
   return command->run(context);
 }
 
+// What standard output's failures come to: a success whose output did not
+// all arrive (a full disk, a closed pipe) is a failure.
+int CheckStandardOutput(int exitCode) {
+  errno = 0;
+  std::cout.flush();
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno;
+  if (flushed && std::cout && !std::ferror(stdout)) return exitCode;
+  if (exitCode != kExitSuccess) return exitCode;
+  std::cerr << "contorneum: cannot write to standard output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+  return kExitFailure;
+}
+
+// A stop that ended the command: its exit code and its message.
+int FinishStopped(int exitCode) {
+  if (!InterruptRequested() || exitCode == kExitSuccess) return exitCode;
+  std::cerr << "contorneum: stopped by " << InterruptSignalName() << "; unfinished outputs were not written\n";
+  return InterruptedExitCode();
+}
+
 }  // namespace
 }  // namespace contorneum::host
 
 int main(int argc, char** argv) {
+  using namespace contorneum::host;
+  // Before anything is read or written, so that every stop finds its handler.
+  InstallInterruptHandler();
+  const EscapedStream escapedErrors(std::cerr);
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  int exitCode = kExitFailure;
   try {
-    return contorneum::host::Main(std::move(arguments));
+    exitCode = Main(std::move(arguments));
   } catch (const std::exception& error) {
     std::cerr << "contorneum: " << error.what() << '\n';
-    return contorneum::host::kExitFailure;
   }
+  return FinishStopped(CheckStandardOutput(exitCode));
 }

@@ -127,6 +127,8 @@ std::string FormatHexColor(const Rgb8& colour) {
 }
 
 StatusOr<std::vector<Rgb8>> ParsePalette(std::string_view text, const std::filesystem::path& name) {
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::string extension = Lower(name.extension().string());
   StatusOr<std::vector<Rgb8>> colours = extension == ".gpl"    ? ParseGimpPalette(text)
                                         : extension == ".json" ? ParseJsonPalette(text)

@@ -64,7 +64,11 @@ int RunPluginSession(CommandContext& context, const SessionSettings& settings,
   for (int32_t dialogId : settings.dialogsToOutput) presenter.SendToOutput(dialogId);
   host.SetDialogPresenter(&presenter);
   host.SetBeepSink([] {
-    if (isatty(STDERR_FILENO)) std::cerr << '\a' << std::flush;
+    // Past standard error's stream, which would escape the bell.
+    if (isatty(STDERR_FILENO)) {
+      std::cerr.flush();
+      [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "\a", 1);
+    }
   });
   if (const char* browser = std::getenv("BROWSER"); browser != nullptr && *browser != '\0') {
     host.UseBrowserCommand(browser);

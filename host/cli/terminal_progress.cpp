@@ -5,11 +5,25 @@
 #include <algorithm>
 #include <iostream>
 
+#include "cli/terminal_text.h"
+
 namespace contorneum::host {
 namespace {
 
 constexpr int kBarWidth = 30;
 constexpr size_t kMaxLabel = 32;
+
+// Past standard error's stream, which escapes control characters: the bar's
+// own carriage return and erase sequence must reach the terminal.
+void WriteToTerminal(const std::string& text) {
+  std::cerr.flush();
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (written <= 0) return;
+    done += static_cast<size_t>(written);
+  }
+}
 
 }  // namespace
 
@@ -21,20 +35,21 @@ void TerminalProgress::Show(const std::string& label, int64_t current, int64_t m
   const int64_t total = std::max<int64_t>(maximum, 1);
   const int filled = static_cast<int>(bounded * kBarWidth / total);
   const int percent = static_cast<int>(bounded * 100 / total);
+  const std::string printable = ControlCharactersEscaped(label);
   std::string shortLabel =
-      label.size() > kMaxLabel ? "..." + label.substr(label.size() - kMaxLabel + 3) : label;
+      printable.size() > kMaxLabel ? "..." + printable.substr(printable.size() - kMaxLabel + 3) : printable;
   std::string line = shortLabel + " [" + std::string(static_cast<size_t>(filled), '#') +
                      std::string(static_cast<size_t>(kBarWidth - filled), '-') + "] " +
                      std::to_string(percent) + "%";
   if (line == lastLine_) return;
-  std::cerr << '\r' << line << "\x1b[K" << std::flush;
+  WriteToTerminal('\r' + line + "\x1b[K");
   lastLine_ = std::move(line);
   shown_ = true;
 }
 
 void TerminalProgress::Clear() {
   if (!active_ || !shown_) return;
-  std::cerr << "\r\x1b[K" << std::flush;
+  WriteToTerminal("\r\x1b[K");
   shown_ = false;
   lastLine_.clear();
 }

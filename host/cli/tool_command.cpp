@@ -17,6 +17,7 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/outline_distance.h"
+#include "cli/output_target.h"
 #include "cli/plugin_session.h"
 #include "cli/tool_options.h"
 #include "cli/tool_scope.h"
@@ -50,19 +51,6 @@ std::string InputName(const std::string& input) {
 int UsageError(CommandContext& context, const CorrectionTool& tool, const std::string& message) {
   context.err << Prefix(tool) << message << "\nRun 'contorneum " << tool.command << " --help' for usage.\n";
   return kExitUsage;
-}
-
-// The same file under two names: the same device and inode, or, for a file
-// that does not exist yet, the same resolved path.
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code error;
-  if (std::filesystem::equivalent(a, b, error)) return true;
-  const auto resolved = [](const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ignored);
-    return ignored ? std::filesystem::absolute(path).lexically_normal() : canonical;
-  };
-  return resolved(a) == resolved(b);
 }
 
 // A fingerprint of every path's geometry: two equal readings mean an apply
@@ -239,11 +227,15 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
   const bool toStandardOutput = options.output && *options.output == "-";
   std::optional<std::filesystem::path> target;
   if (options.output && !toStandardOutput) target = *options.output;
-  if (target && options.input != "-" && SameFile(*target, options.input))
-    return UsageError(context, tool, "refusing to overwrite the input " + options.input + " with the output");
+  if (target) {
+    const std::string inputs[] = {options.input};
+    if (Status checked = CheckOutputTarget(*target, inputs); !checked.ok())
+      return UsageError(context, tool, checked.message());
+  }
 
   // The reader's messages start with the input's name.
   StatusOr<Document> read = ReadVectorDocument(options.input);
+  if (InterruptRequested()) return kExitInterrupted;
   if (!read.ok()) {
     context.err << "contorneum: " << read.message() << '\n';
     return kExitFailure;

@@ -25,6 +25,7 @@
 #include "cli/command.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/output_target.h"
 #include "cli/plugin_session.h"
 #include "cli/terminal_progress.h"
 #include "cli/vectorize_options.h"
@@ -51,16 +52,9 @@ struct JobResult {
   std::string err;
 };
 
-std::filesystem::path Resolved(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  return error ? std::filesystem::absolute(path).lexically_normal() : resolved;
-}
-
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code error;
-  if (std::filesystem::equivalent(a, b, error)) return true;
-  return Resolved(a) == Resolved(b);
+// Two outputs under two names of one file.
+bool SameTarget(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return SameFile(a, b.string());
 }
 
 StatusOr<std::vector<Job>> PlanJobs(const VectorizeOptions& options) {
@@ -89,15 +83,13 @@ StatusOr<std::vector<Job>> PlanJobs(const VectorizeOptions& options) {
       return Status::Failure("standard output takes SVG only; name a .pdf or .eps file with -o");
     jobs.push_back(std::move(job));
   }
-  // An input is never overwritten, and no two inputs write one file.
+  // An input is never overwritten, no two inputs write one file, and no
+  // device or FIFO is replaced by a file.
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (!jobs[i].target) continue;
-    for (const std::string& input : options.inputs) {
-      if (input != "-" && SameFile(*jobs[i].target, input))
-        return Status::Failure("refusing to overwrite the input " + input + " with the output");
-    }
+    if (Status checked = CheckOutputTarget(*jobs[i].target, options.inputs); !checked.ok()) return checked;
     for (size_t k = 0; k < i; ++k) {
-      if (jobs[k].target && SameFile(*jobs[k].target, *jobs[i].target)) {
+      if (jobs[k].target && SameTarget(*jobs[k].target, *jobs[i].target)) {
         return Status::Failure(jobs[k].input + " and " + jobs[i].input + " would both be written to " +
                                jobs[i].target->string());
       }
@@ -162,6 +154,8 @@ int RunJob(const Job& job, const VectorizeOptions& options, const RasterReadOpti
            const std::optional<std::filesystem::path>& pluginPath, std::ostream& out, std::ostream& err,
            TerminalProgress* progress) {
   StatusOr<Document> document = ReadImageDocument(job.input, readOptions);
+  // A stop breaks a read off (EINTR): it is the stop, not the file, to report.
+  if (InterruptRequested()) return kExitInterrupted;
   if (!document.ok()) {
     const std::string& message = document.message();
     err << kPrefix << (message.starts_with(job.input) ? "" : job.input + ": ") << message << '\n';
@@ -328,6 +322,7 @@ int RunWorkers(const std::vector<Job>& jobs, const VectorizeOptions& options,
         break;
       }
       if (pid == 0) {
+        BecomeStopRecipient();
         close(pipeFds[0]);
         for (const Worker& other : running) close(other.fd);
         std::ostringstream jobOut;
@@ -340,6 +335,7 @@ int RunWorkers(const std::vector<Job>& jobs, const VectorizeOptions& options,
         close(pipeFds[1]);
         _exit(result.exitCode);
       }
+      AddStopRecipient(pid);
       close(pipeFds[1]);
       running.push_back(Worker{next, pid, pipeFds[0], {}});
       ++next;
@@ -364,10 +360,12 @@ int RunWorkers(const std::vector<Job>& jobs, const VectorizeOptions& options,
       int status = 0;
       while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
       }
+      RemoveStopRecipient(worker.pid);
       std::optional<JobResult> result = DecodeResult(worker.received);
       if (!result) {
         result = JobResult{};
-        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) {
+        // A second stop ends a worker at once, without a result.
+        if (InterruptRequested() && (WIFSIGNALED(status) || WEXITSTATUS(status) > 128)) {
           result->exitCode = kExitInterrupted;
         } else {
           result->err =
@@ -407,6 +405,10 @@ int RunVectorizeCommand(CommandContext& context) {
   if (!maxPixels.ok()) return UsageError(context, maxPixels.message());
   StatusOr<std::vector<Job>> jobs = PlanJobs(options.value());
   if (!jobs.ok()) return UsageError(context, jobs.message());
+  if (Status palette = LoadPaletteFile(options.value()); !palette.ok()) {
+    context.err << kPrefix << palette.message() << '\n';
+    return kExitFailure;
+  }
   const RasterReadOptions readOptions{maxPixels.value()};
 
   // The statistics leave standard output to the SVG when that is the output.

@@ -164,13 +164,7 @@ StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& argument
   if (const std::string* palette = arguments.Value("palette")) {
     if (!colors) return Failure("--palette needs --method colors");
     if (arguments.Value("colors") != nullptr) return Failure("give either --colors or --palette, not both");
-    StatusOr<std::vector<Rgb8>> read = ReadPaletteFile(*palette);
-    if (!read.ok()) return read.status();
-    if (read->size() < 2 || read->size() > static_cast<size_t>(kMaxPaletteColors)) {
-      return Failure(*palette + ": a palette needs 2 to " + std::to_string(kMaxPaletteColors) +
-                     " colours, not " + std::to_string(read->size()));
-    }
-    options.palette = std::move(read.value());
+    options.paletteFile = *palette;
   }
   if (const std::string* mask = arguments.Value("mask-color")) {
     if (options.method != VectorizeMethodChoice::kMask) return Failure("--mask-color needs --method mask");
@@ -191,6 +185,19 @@ StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& argument
   options.jobs = jobs.value();
   if (const std::string* limit = arguments.Value("max-pixels")) options.maxPixels = *limit;
   return options;
+}
+
+Status LoadPaletteFile(VectorizeOptions& options) {
+  if (!options.paletteFile) return Status();
+  const std::string& path = *options.paletteFile;
+  StatusOr<std::vector<Rgb8>> read = ReadPaletteFile(path);
+  if (!read.ok()) return read.status();
+  if (read->size() < 2 || read->size() > static_cast<size_t>(kMaxPaletteColors)) {
+    return Failure(path + ": a palette needs 2 to " + std::to_string(kMaxPaletteColors) + " colours, not " +
+                   std::to_string(read->size()));
+  }
+  options.palette = std::move(read.value());
+  return Status();
 }
 
 ParamValues VectorizeActionValues(const VectorizeOptions& options) {

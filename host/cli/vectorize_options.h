@@ -44,6 +44,7 @@ struct VectorizeOptions {
   bool includeWhite = false;
   int32_t wantedColors = 0;   // 0: automatic
   std::vector<Rgb8> palette;  // fills the colour list instead of extraction (or the mask colour)
+  std::optional<std::string> paletteFile;  // --palette, read by LoadPaletteFile
 
   bool keepRaster = false;
   bool pathsOnly = false;
@@ -61,6 +62,10 @@ std::span<const OptionSpec> VectorizeOptionSpecs();
 // A failure is a usage error whose message says what is wrong.
 [[nodiscard]] StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& arguments,
                                                                int32_t defaultJobs);
+
+// Reads --palette's file into options.palette. A failure is the file's (it
+// is missing, unreadable or no palette of 2 to 256 colours), not a usage error.
+[[nodiscard]] Status LoadPaletteFile(VectorizeOptions& options);
 
 // The parameter block of the recorded action: every key explicit.
 ParamValues VectorizeActionValues(const VectorizeOptions& options);

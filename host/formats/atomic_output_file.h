@@ -29,22 +29,29 @@ class AtomicOutputFile {
 
   // Appends bytes; a short write (a full disk) is a failure naming the target.
   [[nodiscard]] Status Write(std::span<const uint8_t> bytes);
-  // Flushes, closes and renames the temporary over the target, which gets the
-  // permissions a new file of the user would get.
+  // Flushes, closes and renames the temporary over the target, which keeps
+  // the permissions of the file it replaces, or gets those a new file of the
+  // user would get.
   [[nodiscard]] Status Commit();
 
   uint64_t size() const { return size_; }
   const std::filesystem::path& temporaryPath() const { return temporary_; }
 
  private:
-  AtomicOutputFile(std::filesystem::path target, std::filesystem::path temporary, int fd);
+  AtomicOutputFile(std::filesystem::path target, std::filesystem::path temporary, int fd, int liveSlot);
   void Discard() noexcept;
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;
   int fd_ = -1;
+  int liveSlot_ = -1;  // in the list RemoveLiveTemporaries reads
   uint64_t size_ = 0;
 };
+
+// Removes every temporary of an AtomicOutputFile that exists now, without
+// closing or forgetting it: for a signal handler about to end the process
+// (async-signal-safe: it only calls unlink).
+void RemoveLiveTemporaries() noexcept;
 
 }  // namespace contorneum::host
 

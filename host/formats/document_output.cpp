@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -71,9 +75,14 @@ StatusOr<uint64_t> WriteSvgToStream(const Document& document, const OutputOption
                                     std::ostream& out) {
   StatusOr<std::string> svg = WriteSvg(document, options);
   if (!svg.ok()) return svg.status();
+  errno = 0;
   out.write(svg.value().data(), static_cast<std::streamsize>(svg.value().size()));
   out.flush();
-  if (!out) return Status::Failure("cannot write to standard output");
+  if (!out || (&out == &std::cout && std::fflush(stdout) != 0)) {
+    const int error = errno;
+    return Status::Failure(std::string("cannot write to standard output") +
+                           (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+  }
   return static_cast<uint64_t>(svg.value().size());
 }
 

@@ -66,6 +66,7 @@ TEST(VectorizeOptionsTest, ColoursPalettesAndMaskColour) {
     StatusOr<VectorizeOptions> options =
         Parse({"in.png", "--method", "colors", "--palette", (folder / name).string()});
     ASSERT_TRUE(options.ok()) << name << ": " << options.message();
+    ASSERT_TRUE(LoadPaletteFile(options.value()).ok()) << name;
     const ParamValues values = VectorizeActionValues(options.value());
     EXPECT_EQ(std::get<std::string>(values.entries.at(Key("vpal"))), "#ff0000 #0080ff") << name;
   }
@@ -108,7 +109,6 @@ TEST(VectorizeOptionsTest, UsageErrorsSayWhatIsWrong) {
       {{"in.png", "--colors", "5"}, "--colors needs --method colors"},
       {{"in.png", "--method", "colors", "--colors", "1"}, "from 2 to 50"},
       {{"in.png", "--method", "colors", "--colors", "51"}, "from 2 to 50"},
-      {{"in.png", "--method", "colors", "--palette", "/nonexistent.gpl"}, "cannot read"},
       {{"in.png", "--mask-color", "#ff0000"}, "--mask-color needs --method mask"},
       {{"in.png", "--method", "mask", "--mask-color", "red"}, "#rrggbb"},
       {{"in.png", "--precision", "9"}, "--precision"},

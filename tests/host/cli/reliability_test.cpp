@@ -1,0 +1,303 @@
+// The command line under hostile use, run as a separate process: outputs that
+// would replace an input or a device, full disks and closed outputs, repeated
+// options, hostile file names, and stops (SIGINT, SIGTERM, SIGHUP, a second
+// SIGINT) at every stage, to the process alone and to its whole group. Each
+// case checks the exit code, the message, and that nothing is left behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "stoppable_process.h"
+
+namespace contorneum::host {
+namespace {
+
+using process_testing::CreationWatch;
+using process_testing::LaunchOptions;
+using process_testing::OpenFifoOnceRead;
+using process_testing::ReadWhole;
+using process_testing::StoppableProcess;
+
+constexpr const char* kDocument =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\">"
+    "<path id=\"p\" d=\"M0 0 L10 0.1 L20 0 L20 20 L0 20 Z\"/></svg>\n";
+
+// An 8-bit grey image: every pixel drawn from [low, high].
+std::string GreyNoise(int32_t width, int32_t height, uint8_t low, uint8_t high, uint32_t seed) {
+  std::string image = "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(low, high);
+  for (int64_t i = 0; i < int64_t{width} * height; ++i) image += static_cast<char>(value(random));
+  return image;
+}
+
+// A black and white chequerboard of 8-pixel squares.
+std::string Chequerboard(int32_t side) {
+  std::string image = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+  for (int32_t y = 0; y < side; ++y)
+    for (int32_t x = 0; x < side; ++x) image += ((x / 8 + y / 8) % 2 != 0) ? '\xff' : '\0';
+  return image;
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class ReliabilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::path(testing::TempDir()) /
+              ("contorneum-reliability-" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "config");
+    std::filesystem::create_directories(work());
+    WriteBytes(work() / "in.pgm", Chequerboard(64));
+    WriteBytes(work() / "doc.svg", kDocument);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path work() const { return folder_ / "work"; }
+
+  LaunchOptions Launch(const std::vector<std::string>& arguments) const {
+    LaunchOptions options;
+    options.argv = {CONTORNEUM_CLI_PATH};
+#ifdef CONTORNEUM_PLUGIN_MODULE_PATH
+    options.argv.insert(options.argv.end(), {"--plugin", CONTORNEUM_PLUGIN_MODULE_PATH});
+#endif
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.environment = {"PATH=/usr/bin:/bin", "CONTORNEUM_CONFIG_DIR=" + (folder_ / "config").string()};
+    options.workFolder = work();
+    options.stdoutPath = folder_ / "stdout";
+    options.stderrPath = folder_ / "stderr";
+    return options;
+  }
+
+  Result Run(const LaunchOptions& options) const {
+    StoppableProcess process(options);
+    EXPECT_TRUE(process.started());
+    Result result;
+    result.exitCode = process.Wait();
+    result.err = process.ErrorText();
+    if (options.stdoutPath == folder_ / "stdout") result.out = ReadWhole(options.stdoutPath);
+    return result;
+  }
+  Result Run(const std::vector<std::string>& arguments) const { return Run(Launch(arguments)); }
+
+  // The names in the work folder, temporaries (".name.XXXXXX") included.
+  std::vector<std::string> WorkFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(work())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path folder_;
+};
+
+// --- Outputs that must not be written -------------------------------------------
+
+TEST_F(ReliabilityTest, AnOutputThatIsAnInputOrNoRegularFileIsRefused) {
+  // Another name of the input: a hard link, a symbolic link, the file on
+  // standard input; and files that renaming would replace: a FIFO, a folder,
+  // a device behind a symbolic link.
+  std::filesystem::copy_file(work() / "in.pgm", work() / "photo.svg");
+  std::filesystem::create_hard_link(work() / "in.pgm", work() / "linked.svg");
+  std::filesystem::create_symlink("doc.svg", work() / "doc-link.svg");
+  ASSERT_EQ(mkfifo((work() / "fifo.svg").c_str(), 0600), 0);
+  std::filesystem::create_directory(work() / "folder.svg");
+  std::filesystem::create_symlink("/dev/null", work() / "null.svg");
+  std::filesystem::copy_file(work() / "in.pgm", work() / "fifo.gpl");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* standardInput;  // a file of the work folder, or nothing
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"extract-colors", "photo.svg", "-o", "photo.svg"}, nullptr, "refusing to overwrite the input photo.svg"},
+      {{"extract-colors", "-", "-o", "photo.svg"}, "photo.svg", "refusing to overwrite the input (standard input)"},
+      {{"vectorize", "in.pgm", "-o", "linked.svg"}, nullptr, "refusing to overwrite the input in.pgm"},
+      {{"vectorize", "-", "-o", "linked.svg"}, "in.pgm", "refusing to overwrite the input (standard input)"},
+      {{"simplify", "doc.svg", "-o", "doc-link.svg"}, nullptr, "refusing to overwrite the input doc.svg"},
+      {{"vectorize", "in.pgm", "-o", "fifo.svg"}, nullptr, "it is a FIFO"},
+      {{"vectorize", "in.pgm", "-o", "folder.svg"}, nullptr, "it is a folder"},
+      {{"vectorize", "in.pgm", "-o", "null.svg"}, nullptr, "it is a character device"},
+      {{"extract-colors", "in.pgm", "-o", "fifo.svg"}, nullptr, "it is a FIFO"},
+      {{"smooth", "doc.svg", "-o", "null.svg"}, nullptr, "it is a character device"},
+  };
+  const std::vector<std::string> before = WorkFiles();
+  const std::string image = ReadWhole(work() / "in.pgm");
+  for (const Case& c : cases) {
+    LaunchOptions options = Launch(c.arguments);
+    if (c.standardInput != nullptr) options.stdinPath = work() / c.standardInput;
+    const Result run = Run(options);
+    EXPECT_EQ(run.exitCode, 2) << c.arguments[0] << " " << c.message << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(WorkFiles(), before) << c.message;
+  }
+  EXPECT_EQ(ReadWhole(work() / "photo.svg"), image);
+  EXPECT_EQ(ReadWhole(work() / "linked.svg"), image);
+  EXPECT_EQ(ReadWhole(work() / "doc.svg"), kDocument);
+  struct stat status {};
+  ASSERT_EQ(stat((work() / "fifo.svg").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+TEST_F(ReliabilityTest, RepeatedOptionsAndBadPalettesAreTheRightKindOfFailure) {
+  WriteBytes(work() / "bad.gpl", "GIMP Palette\n300 0 0\n");
+  WriteBytes(work() / "bom.txt", "\xEF\xBB\xBF#ff0000\n#0000ff\n");
+  WriteBytes(work() / "bom.json", "\xEF\xBB\xBF[\"#ff0000\", \"#0000ff\"]");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;  // empty: none expected
+    const char* written;  // the one file the run leaves, or nothing
+  };
+  const Case cases[] = {
+      {{"vectorize", "in.pgm", "--output", "a.svg", "--output", "b.svg"}, 2, "--output given twice", nullptr},
+      {{"vectorize", "in.pgm", "--method", "colors", "--colors", "3", "--colors", "4"}, 2, "--colors given twice",
+       nullptr},
+      {{"extract-colors", "in.pgm", "-o", "a.gpl", "--output", "b.gpl"}, 2, "given twice", nullptr},
+      {{"extract-colors", "in.pgm", "-n", "3", "-n", "4"}, 2, "given twice", nullptr},
+      {{"simplify", "doc.svg", "-o", "a.svg", "--tolerance", "1", "--tolerance", "2"}, 2, "given twice", nullptr},
+      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "none.gpl", "-o", "a.svg"}, 1,
+       "cannot read none.gpl", nullptr},
+      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bad.gpl", "-o", "a.svg"}, 1, "bad.gpl: line 2",
+       nullptr},
+      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bom.txt", "-o", "a.svg"}, 0, "", "a.svg"},
+      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bom.json", "-o", "a.svg"}, 0, "", "a.svg"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> before = WorkFiles();
+    const Result run = Run(c.arguments);
+    const std::string label = c.arguments[0] + " " + c.arguments.back();
+    EXPECT_EQ(run.exitCode, c.exitCode) << label << "\n" << run.err;
+    if (*c.message != '\0') {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    std::vector<std::string> expected = before;
+    if (c.written != nullptr) {
+      expected.push_back(c.written);
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(WorkFiles(), expected) << label;
+    if (c.written != nullptr) std::filesystem::remove(work() / c.written);
+  }
+}
+
+TEST_F(ReliabilityTest, ReplacingAPrivateFileKeepsItPrivate) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"vectorize", "in.pgm", "-o", "out.svg"}, "out.svg"},
+      {{"extract-colors", "in.pgm", "-o", "out.gpl"}, "out.gpl"},
+      {{"simplify", "doc.svg", "-o", "out.svg"}, "out.svg"},
+  };
+  for (const auto& [arguments, name] : cases) {
+    WriteBytes(work() / name, "old");
+    ASSERT_EQ(chmod((work() / name).c_str(), 0600), 0);
+    EXPECT_EQ(Run(arguments).exitCode, 0) << name;
+    struct stat status {};
+    ASSERT_EQ(stat((work() / name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+    EXPECT_NE(ReadWhole(work() / name), "old");
+  }
+}
+
+// --- Outputs that cannot be written ---------------------------------------------
+
+TEST_F(ReliabilityTest, AFailedWriteToStandardOutputIsAFailure) {
+  const std::vector<std::string> cases[] = {
+      {"extract-colors", "in.pgm"},
+      {"extract-colors", "in.pgm", "-o", "-"},
+      {"vectorize", "in.pgm", "-o", "-"},
+      {"vectorize", "in.pgm", "-o", "out.svg", "--stats"},
+      {"simplify", "doc.svg", "-o", "out.svg", "--stats"},
+      {"simplify", "doc.svg", "-o", "-"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    LaunchOptions options = Launch(arguments);
+    options.stdoutPath = "/dev/full";
+    const Result run = Run(options);
+    EXPECT_EQ(run.exitCode, 1) << arguments[0] << " " << arguments.back() << "\n" << run.err;
+    EXPECT_NE(run.err.find("cannot write to standard output: No space left on device"), std::string::npos)
+        << run.err;
+    std::filesystem::remove(work() / "out.svg");
+  }
+}
+
+TEST_F(ReliabilityTest, AFileOverTheSizeLimitIsAMessageAndNoFile) {
+  // Large outputs: the embedded source image, a palette sheet.
+  WriteBytes(work() / "grey.pgm", GreyNoise(200, 200, 200, 255, 1));
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"vectorize", "grey.pgm", "--keep-raster", "-o", "out.svg"}, "cannot write out.svg: File too large"},
+      {{"vectorize", "grey.pgm", "--keep-raster", "-o", "out.pdf"}, "out.pdf"},
+      {{"extract-colors", "grey.pgm", "-n", "12", "-o", "out.svg"}, "cannot write out.svg: File too large"},
+  };
+  const std::vector<std::string> before = WorkFiles();
+  for (const auto& [arguments, message] : cases) {
+    LaunchOptions options = Launch(arguments);
+    // Past the inputs, below every output.
+    options.fileSizeLimit = 600;
+    const Result run = Run(options);
+    EXPECT_EQ(run.exitCode, 1) << message << "\n" << run.err;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(WorkFiles(), before) << message;
+  }
+}
+
+// A full disk: a small file system of its own, when this system lets a test
+// mount one (a private mount namespace); skipped elsewhere.
+TEST_F(ReliabilityTest, AFullDiskIsAMessageAndNoFile) {
+  WriteBytes(work() / "grey.pgm", GreyNoise(200, 200, 200, 255, 2));
+  std::filesystem::create_directory(work() / "small");
+  // The listing of the small file system after the run is the standard output.
+  const std::string mount =
+      "mount -t tmpfs -o size=16k tmpfs small || exit 99; \"$@\"; code=$?; ls -A small; exit $code";
+  std::vector<std::string> argv{"/usr/bin/unshare", "-m", "/bin/sh", "-c", mount, "sh", CONTORNEUM_CLI_PATH};
+#ifdef CONTORNEUM_PLUGIN_MODULE_PATH
+  argv.insert(argv.end(), {"--plugin", CONTORNEUM_PLUGIN_MODULE_PATH});
+#endif
+  argv.insert(argv.end(), {"vectorize", "grey.pgm", "--keep-raster", "-o", "small/out.svg"});
+  LaunchOptions options = Launch({});
+  options.argv = argv;
+  const Result run = Run(options);
+  if (run.exitCode == 99 || run.err.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "no private tmpfs here: " << run.err;
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("cannot write small/out.svg: No space left on device"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "") << "left on the full file system";
+}
+
+// --- File names -------------------------------------------------------------------
+
+TEST_F(ReliabilityTest, HostileFileNamesAreEscapedInMessagesAndReplacedInDocuments) {
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J.png";
+  const Result missing = Run({"vectorize", hostile});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err.find('\x1b'), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.err.find('\x07'), std::string::npos);
+  EXPECT_NE(missing.err.find("\\x1b]0;owned\\x07\\x1b[2J.png"), std::string::npos) << missing.err;
+
+  std::filesystem::copy_file(work() / "in.pgm", work() / "\xff\xfe.pgm");
+  const Result sheet = Run({"extract-colors", "\xff\xfe.pgm", "-o", "out.svg"});
+  ASSERT_EQ(sheet.exitCode, 0) << sheet.err;
+  const std::string svg = ReadWhole(work() / "out.svg");
+  EXPECT_NE(svg.find("<title>\xEF\xBF\xBD\xEF\xBF\xBD</title>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find('\xff'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace contorneum::host
