@@ -67,6 +67,7 @@ const Command& SharpenCommand();
 const Command& AlignCommand();
 const Command& RightCommand();
 const Command& InstallInkscapeCommand();
+const Command& StudioCommand();
 
 }  // namespace contorneum::host
 

@@ -64,6 +64,7 @@ std::span<const Command> Commands() {
       AlignCommand(),
       RightCommand(),
       InstallInkscapeCommand(),
+      StudioCommand(),
   };
   return kCommands;
 }

@@ -27,6 +27,9 @@ struct OutputOptions {
   // first group that holds clipping paths, below that group's other art and
   // clipped with it, and not at its own place. Null, or with pathsOnly: none.
   ArtId clipTarget;
+  // Every art's id (ArtId::ToBits, in decimal) as a data-art attribute of its
+  // element, for a page that maps clicks and selections back to art.
+  bool artIds = false;
 };
 
 }  // namespace contorneum::host

@@ -286,6 +286,7 @@ class SvgWriter {
   // The attributes of art read from SVG, with the writer's own brought up to
   // date: hidden, locked, selected and tags.
   void UpdateCommonAttributes(Attributes& attributes, ArtId art) const {
+    if (options_.artIds) Set(attributes, "data-art", std::to_string(art.ToBits()));
     const uint32_t flags = tree_.Attributes(art);
     SetDisplayNone(attributes, (flags & kArtHidden) != 0);
     if ((flags & kArtLocked) == 0) {
@@ -442,6 +443,7 @@ class SvgWriter {
 
   // Hidden, locked, selected and tags of any art.
   void WriteCommonAttributes(pugi::xml_node element, ArtId art, std::string style = {}) const {
+    if (options_.artIds) element.append_attribute("data-art") = std::to_string(art.ToBits()).c_str();
     const uint32_t attributes = tree_.Attributes(art);
     if ((attributes & kArtHidden) != 0) style += style.empty() ? "display:none" : ";display:none";
     if (!style.empty()) element.append_attribute("style") = style.c_str();
