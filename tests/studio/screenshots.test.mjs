@@ -43,7 +43,7 @@ async function compareWithReference(t, sp, name) {
 const states = [
   {
     name: 'empty-document',
-    file: () => exampleImage(),
+    file: () => null,
     async reach(sp) {
       await sp.settle();
       await compareWithReference(this.t, sp, this.name);

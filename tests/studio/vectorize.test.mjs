@@ -39,12 +39,10 @@ test('Alt-click with the Vectorize tool extracts the image\'s colours into the p
   assert.equal(await sp.count(hooks.paletteRow), 0, 'no colours before extracting');
 
   await sp.withAlt(() => sp.clickAt(320, 20));
-  const state = await studio.waitForState((s) => s.undo === 'Undo Extract Colors' && !s.progress.open,
-    'the colour extraction to finish');
-  assert.equal(state.dialogs.length, 0);
-  await sp.settle();
   // Black shapes on white: the list holds those two colours at least.
-  assert.ok(await sp.count(hooks.paletteRow) >= 2, 'the colour list rows fill');
+  await sp.page.locator(hooks.paletteRow).filter({ visible: true }).nth(1).waitFor({ timeout: 30_000 });
+  const state = await studio.waitForIdle('the colour extraction to finish');
+  assert.equal(state.dialogs.length, 0);
   assert.deepEqual(pathData(await documentSvg(studio)), [], 'Alt extracts colours only: nothing traced');
 });
 

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { onCleanup } from './cleanup.mjs';
 import { hooks } from './hooks.mjs';
 
 export const VIEWPORT = { width: 1280, height: 800 };
@@ -45,16 +46,15 @@ export function sharedBrowser(test) {
 // end if the page logged a console error or threw.
 export async function openStudioPage(t, browser, studio) {
   const context = await browser.newContext({ viewport: VIEWPORT, acceptDownloads: true, deviceScaleFactor: 1 });
-  t.after(() => context.close());
+  onCleanup(t, () => context.close());
   const page = await context.newPage();
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()} (${message.location().url})`);
   });
   page.on('pageerror', (error) => problems.push(`page error: ${error.stack ?? error.message}`));
-  // Registered before any other after-hook of the test runs... and checked last
-  // (node:test runs after-hooks in order).
-  t.after(() => assert.deepEqual(problems, [], 'the page reported errors'));
+  // Checked before the page closes, so that closing adds nothing.
+  onCleanup(t, () => assert.deepEqual(problems, [], 'the page reported errors'));
   await page.goto(studio.url);
   await page.waitForSelector(hooks.view, { timeout: 15_000 });
   return new StudioPage(page, studio);

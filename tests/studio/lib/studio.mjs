@@ -5,6 +5,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { once } from 'node:events';
+import { onCleanup } from './cleanup.mjs';
 
 export function contorneumExecutable() {
   const executable = process.env.CONTORNEUM_EXECUTABLE;
@@ -22,7 +23,7 @@ export function exampleImage() {
 
 export function temporaryFolder(t) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'contorneum-studio-test-'));
-  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  onCleanup(t, () => fs.rmSync(folder, { recursive: true, force: true }));
   return folder;
 }
 
@@ -61,16 +62,18 @@ process.on('exit', () => {
 });
 
 export class Studio {
-  // Starts the server on `file`; t.after stops it whatever the test did.
+  // Starts the server on `file` (null: an empty document); t.after stops it
+  // whatever the test did.
   static async start(t, file) {
     const config = temporaryFolder(t);
-    const child = spawn(contorneumExecutable(), ['studio', file, '--no-browser', '--port', '0'], {
+    const args = ['studio', ...(file ? [file] : []), '--no-browser', '--port', '0'];
+    const child = spawn(contorneumExecutable(), args, {
       env: { ...process.env, CONTORNEUM_CONFIG_DIR: config },
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     running.add(child);
     const studio = new Studio(child);
-    t.after(() => studio.stop());
+    onCleanup(t, () => studio.stop());
     await studio.#readAddress();
     return studio;
   }
@@ -173,8 +176,11 @@ export class Studio {
     } catch {
       // The kill below ends it.
     }
-    const timeout = new Promise((r) => setTimeout(r, 10_000, 'timeout'));
-    if ((await Promise.race([this.exited, timeout])) === 'timeout') {
+    let timer;
+    const timeout = new Promise((r) => { timer = setTimeout(r, 10_000, 'timeout'); });
+    const outcome = await Promise.race([this.exited, timeout]);
+    clearTimeout(timer);
+    if (outcome === 'timeout') {
       this.child.kill('SIGKILL');
       await this.exited;
     }
