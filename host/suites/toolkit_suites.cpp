@@ -159,6 +159,58 @@ static void DialogInvalidate(DialogRef dialog) {
   if (dialog != nullptr) Dialog::FromRef(dialog)->Invalidate();
 }
 
+static void DialogSetMenuEntryText(DialogRef dialog, int32_t index, const char* text) {
+  if (dialog == nullptr || index < 0) return;
+  try {
+    Dialog::FromRef(dialog)->SetMenuEntryText(static_cast<size_t>(index), text != nullptr ? text : "");
+  } catch (...) {
+  }
+}
+
+static void DialogEnableMenuEntry(DialogRef dialog, int32_t index, bool enable) {
+  if (dialog != nullptr && index >= 0) Dialog::FromRef(dialog)->EnableMenuEntry(static_cast<size_t>(index), enable);
+}
+
+static int32_t DialogGetChosenMenuEntry(DialogRef dialog) {
+  return dialog != nullptr ? Dialog::FromRef(dialog)->chosenMenuEntry() : -1;
+}
+
+static void DialogGetLocation(DialogRef dialog, ViewPoint* location) {
+  if (dialog != nullptr && location != nullptr) *location = Dialog::FromRef(dialog)->location();
+}
+
+static void DialogSetLocation(DialogRef dialog, ViewPoint location) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->SetLocation(location);
+}
+
+static void DialogGetPaletteArea(ViewRect* area) {
+  if (area == nullptr) return;
+  *area = SuiteQuery(ViewRect{}, [](Host& host) { return host.palettes().area(); });
+}
+
+static void GroupGetDockInfo(DialogRef dialog, char* group, int32_t capacity, int32_t* code) {
+  if (dialog == nullptr) return;
+  const Dialog& palette = *Dialog::FromRef(dialog);
+  if (group != nullptr && capacity > 0) CopyTruncated(palette.dockGroup(), group, static_cast<size_t>(capacity));
+  if (code != nullptr) *code = palette.dockCode();
+}
+
+static void GroupSetDockInfo(DialogRef dialog, const char* group, int32_t code) {
+  if (dialog == nullptr) return;
+  try {
+    Dialog::FromRef(dialog)->SetDock(group != nullptr ? group : "", code);
+  } catch (...) {
+  }
+}
+
+static void ItemEnableStepArrows(ItemRef item, bool enable) {
+  if (item != nullptr) DialogItem::FromRef(item)->EnableStepArrows(enable);
+}
+
+static bool ItemAreStepArrowsEnabled(ItemRef item) {
+  return item != nullptr && DialogItem::FromRef(item)->stepArrowsEnabled();
+}
+
 static void ItemShow(ItemRef item, bool show) {
   if (item != nullptr) DialogItem::FromRef(item)->Show(show);
 }
@@ -350,12 +402,14 @@ constexpr ToolkitBasicSuite kToolkitBasicSuite{kToolkitBasicSuiteVersion, BasicG
 constexpr DialogSuite kDialogSuite{
     kDialogSuiteVersion, DialogModal,       DialogGetUserData, DialogGetItem,   DialogEndModal,
     DialogCreate,        DialogDestroy,     DialogShow,        DialogIsVisible, DialogSetNotifyProc,
-    DialogDefaultNotify, DialogSetDrawProc, DialogGetSize,     DialogSetSize,   DialogInvalidate};
+    DialogDefaultNotify, DialogSetDrawProc, DialogGetSize,     DialogSetSize,   DialogInvalidate,
+    DialogSetMenuEntryText, DialogEnableMenuEntry, DialogGetChosenMenuEntry, DialogGetLocation,
+    DialogSetLocation, DialogGetPaletteArea};
 constexpr ItemSuite kItemSuite{
     kItemSuiteVersion, ItemSetText,     ItemGetText,   ItemSetPictureId, ItemSetNotifyProc, ItemDefaultNotify,
     ItemGetDialog,     ItemShow,        ItemIsVisible, ItemEnable,       ItemIsEnabled,     ItemSetDrawProc,
     ItemSetUserData,   ItemGetUserData, ItemGetBounds, ItemSetBounds,    ItemGetList,       ItemSetTipString,
-    ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat};
+    ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat, ItemEnableStepArrows, ItemAreStepArrowsEnabled};
 constexpr IconSuite kIconSuite{kIconSuiteVersion, IconGetFromResource};
 constexpr ToolkitNotifierSuite kToolkitNotifierSuite{kToolkitNotifierSuiteVersion, NotifierIsType};
 constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion};
@@ -363,7 +417,7 @@ constexpr ListSuite kListSuite{
     kListSuiteVersion, ListSetEntryDrawProc,        ListNumberOfEntries,    ListInsertEntry, ListRemoveEntry,
     ListIndexEntry,    ListNumberOfSelectedEntries, ListIndexSelectedEntry, ListSetUserData, ListGetUserData,
     ListGetItem};
-constexpr DialogGroupSuite kDialogGroupSuite{kDialogGroupSuiteVersion};
+constexpr DialogGroupSuite kDialogGroupSuite{kDialogGroupSuiteVersion, GroupGetDockInfo, GroupSetDockInfo};
 constexpr EntrySuite kEntrySuite{kEntrySuiteVersion, EntryGetId,      EntrySetId,
                                  EntryGetIndex,      EntryIsSelected, EntrySelect,
                                  EntrySetText,       EntryGetList,    EntryGetBounds};

@@ -24,7 +24,8 @@ DialogItem::~DialogItem() = default;
 
 void DialogItem::Click() {
   if (!visible_ || !enabled_) return;
-  if (kind_ == ItemKind::kCheckBox) checked_ = !checked_;
+  if (kind_ == ItemKind::kCheckBox || kind_ == ItemKind::kPictureCheckBox) checked_ = !checked_;
+  if (kind_ == ItemKind::kPictureRadio) checked_ = true;
   ToolkitNotifier notifier{kToolkitUserChangedNotifier};
   if (notifyProc_ != nullptr) {
     notifyProc_(ref(), notifier.ref());
@@ -34,14 +35,14 @@ void DialogItem::Click() {
 }
 
 bool DialogItem::ChooseMenuEntry(size_t index) {
-  if (index >= menu_.size() || !visible_ || !enabled_) return false;
+  if (index >= menu_.size() || !visible_ || !enabled_ || menu_[index] == "-") return false;
   text_ = menu_[index];
   Click();
   return true;
 }
 
 bool DialogItem::Step(int32_t steps, bool large) {
-  if (!hasNumberFormat_ || !visible_ || !enabled_) return false;
+  if (!hasNumberFormat_ || !stepArrowsEnabled_ || !visible_ || !enabled_) return false;
   // A text that is not a number steps from the bottom of the range.
   char* end = nullptr;
   double value = std::strtod(text_.c_str(), &end);
@@ -71,6 +72,35 @@ Dialog::Dialog(const DialogDescription& description, std::string name, void* use
   if (name_.empty()) name_ = description.name;
   for (const ItemDescription& item : description.items)
     items_.push_back(std::make_unique<DialogItem>(*this, item));
+  for (const std::string& entry : description.menu) menu_.push_back(DialogMenuEntry{entry, true});
+}
+
+void Dialog::SetMenuEntryText(size_t index, std::string text) {
+  if (index < menu_.size()) menu_[index].text = std::move(text);
+}
+
+void Dialog::EnableMenuEntry(size_t index, bool enable) {
+  if (index < menu_.size()) menu_[index].enabled = enable;
+}
+
+void Dialog::NotifyDialog(const char* type) {
+  if (notifyProc_ == nullptr) return;  // the default handling does nothing
+  ToolkitNotifier notifier{type};
+  notifyProc_(ref(), notifier.ref());
+}
+
+void Dialog::OpenMenu() {
+  if (!menu_.empty()) NotifyDialog(kToolkitMenuOpenNotifier);
+}
+
+bool Dialog::ChooseMenuEntry(size_t index) {
+  if (index >= menu_.size()) return false;
+  OpenMenu();
+  // The procedure may have changed the entries while the menu opened.
+  if (index >= menu_.size() || menu_[index].separator() || !menu_[index].enabled) return false;
+  chosenMenuEntry_ = static_cast<int32_t>(index);
+  NotifyDialog(kToolkitMenuChosenNotifier);
+  return true;
 }
 
 DialogItem* Dialog::Item(int32_t itemId) const {
@@ -97,9 +127,7 @@ void Dialog::EndModal(int32_t result, bool cancelled) {
 void Dialog::Show(bool show) {
   if (visible_ == show) return;
   visible_ = show;
-  if (notifyProc_ == nullptr) return;  // the default handling does nothing
-  ToolkitNotifier notifier{show ? kToolkitShowWindowNotifier : kToolkitHideWindowNotifier};
-  notifyProc_(ref(), notifier.ref());
+  NotifyDialog(show ? kToolkitShowWindowNotifier : kToolkitHideWindowNotifier);
 }
 
 bool Dialog::Click(int32_t itemId) {

@@ -53,6 +53,8 @@ class DialogItem {
   const std::string& tip() const { return tip_; }
   void SetTip(std::string tip) { tip_ = std::move(tip); }
   // A check box's state; a click turns it over before the notify procedure.
+  // A picture radio button's too: a click turns it on (its group is the
+  // plug-in's to turn off).
   bool checked() const { return checked_; }
   void SetChecked(bool checked) { checked_ = checked; }
   // What a number field offers (range, arrow steps, unit); null until set.
@@ -61,12 +63,16 @@ class DialogItem {
     numberFormat_ = format;
     hasNumberFormat_ = true;
   }
-  // The entries of the item's pop-up menu, from its description.
+  // The entries of the item's pop-up menu, from its description; "-" is a
+  // separator.
   const std::vector<std::string>& menu() const { return menu_; }
+  // A number field's step arrows; Step does nothing while they are disabled.
+  bool stepArrowsEnabled() const { return stepArrowsEnabled_; }
+  void EnableStepArrows(bool enable) { stepArrowsEnabled_ = enable; }
 
   // The user chose entry index of the pop-up menu: its text becomes the
-  // item's and the item is used. False (nothing done) outside the menu or
-  // when the item cannot be used.
+  // item's and the item is used. False (nothing done) outside the menu, for a
+  // separator or when the item cannot be used.
   bool ChooseMenuEntry(size_t index);
   // The user pressed a number field's arrow steps times (negative: down), with
   // the large step when large: the value moves within the range and the item
@@ -102,6 +108,14 @@ class DialogItem {
   bool hasNumberFormat_ = false;
   ItemNumberFormat numberFormat_{};
   std::vector<std::string> menu_;
+  bool stepArrowsEnabled_ = true;
+};
+
+// One entry of a palette's pop-up menu.
+struct DialogMenuEntry {
+  std::string text;
+  bool enabled = true;
+  bool separator() const { return text == "-"; }
 };
 
 // What an item's notify procedure receives.
@@ -143,6 +157,29 @@ class Dialog {
   // Dialog units; from the description until set.
   ViewPoint size() const { return size_; }
   void SetSize(ViewPoint size) { size_ = size; }
+  // A palette's place on the screen (dialog units) and in its dock group.
+  ViewPoint location() const { return location_; }
+  void SetLocation(ViewPoint location) { location_ = location; }
+  const std::string& dockGroup() const { return dockGroup_; }
+  int32_t dockCode() const { return dockCode_; }
+  void SetDock(std::string group, int32_t code) {
+    dockGroup_ = std::move(group);
+    dockCode_ = code;
+  }
+
+  // The palette's pop-up menu, from its description; empty for none.
+  const std::vector<DialogMenuEntry>& menu() const { return menu_; }
+  void SetMenuEntryText(size_t index, std::string text);
+  void EnableMenuEntry(size_t index, bool enable);
+  // The user opens the menu: the notify procedure gets
+  // kToolkitMenuOpenNotifier, so that the entries are up to date.
+  void OpenMenu();
+  // The user opens the menu and chooses entry index: when the entry is an
+  // enabled one (not a separator) it becomes chosenMenuEntry() and the notify
+  // procedure gets kToolkitMenuChosenNotifier. False when nothing was chosen.
+  bool ChooseMenuEntry(size_t index);
+  int32_t chosenMenuEntry() const { return chosenMenuEntry_; }
+
   // Times the plug-in asked for the dialog to be drawn again.
   int32_t invalidateCount() const { return invalidateCount_; }
   void Invalidate() { ++invalidateCount_; }
@@ -175,6 +212,13 @@ class Dialog {
   DialogDrawProc drawProc_ = nullptr;
   ViewPoint size_{};
   int32_t invalidateCount_ = 0;
+  std::vector<DialogMenuEntry> menu_;
+  int32_t chosenMenuEntry_ = -1;
+  ViewPoint location_{};
+  std::string dockGroup_;
+  int32_t dockCode_ = 0;
+
+  void NotifyDialog(const char* type);
 };
 
 }  // namespace contorneum::host

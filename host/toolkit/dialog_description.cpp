@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::pair<ItemKind, std::string_view>, 10> kKindNames{{
+constexpr std::array<std::pair<ItemKind, std::string_view>, 13> kKindNames{{
     {ItemKind::kButton, "button"},
     {ItemKind::kText, "text"},
     {ItemKind::kPictureButton, "picture-button"},
@@ -21,6 +21,9 @@ constexpr std::array<std::pair<ItemKind, std::string_view>, 10> kKindNames{{
     {ItemKind::kListBox, "list-box"},
     {ItemKind::kCheckBox, "check-box"},
     {ItemKind::kTextEdit, "text-edit"},
+    {ItemKind::kUser, "user"},
+    {ItemKind::kSlider, "slider"},
+    {ItemKind::kPictureCheckBox, "picture-check-box"},
 }};
 
 bool ParseId(std::string_view text, int32_t& id) {
@@ -112,6 +115,13 @@ StatusOr<DialogDescriptions> ParseDialogDescriptions(std::string_view text) {
     }
     if (!ReadInt(value, "width", dialog.width) || !ReadInt(value, "height", dialog.height)) {
       return Status::Failure(where + ": \"width\" and \"height\" must be integers");
+    }
+    if (const auto menu = value.find("menu"); menu != value.end()) {
+      if (!menu->is_array()) return Status::Failure(where + ": \"menu\" is not a list of texts");
+      for (const json& entry : *menu) {
+        if (!entry.is_string()) return Status::Failure(where + ": \"menu\" is not a list of texts");
+        dialog.menu.push_back(entry.get<std::string>());
+      }
     }
     std::set<int32_t> ids;
     if (const auto items = value.find("items"); items != value.end()) {

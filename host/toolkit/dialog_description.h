@@ -25,6 +25,9 @@ enum class ItemKind {
   kListBox,       // rows drawn by the plug-in
   kCheckBox,
   kTextEdit,
+  kUser,              // an area the plug-in draws and tracks
+  kSlider,            // a whole number within its number format, as its text
+  kPictureCheckBox,   // a check box shown as a picture
 };
 
 // The resource word for a kind ("picture-button").
@@ -47,6 +50,7 @@ struct DialogDescription {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<ItemDescription> items;  // in resource order
+  std::vector<std::string> menu;        // a palette's pop-up menu; "-" is a separator
 };
 
 using DialogDescriptions = std::map<int32_t, DialogDescription>;

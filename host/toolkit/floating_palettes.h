@@ -24,9 +24,13 @@ class FloatingPalettes {
   // By the name it was created with, or null.
   Dialog* Find(std::string_view name) const;
   const std::vector<std::unique_ptr<Dialog>>& palettes() const { return palettes_; }
+  // The screen area where palettes may lie, in dialog units.
+  const ViewRect& area() const { return area_; }
+  void SetArea(const ViewRect& area) { area_ = area; }
 
  private:
   std::vector<std::unique_ptr<Dialog>> palettes_;
+  ViewRect area_{0, 0, 1280, 800};
 };
 
 // What a list box shows, row by row, as its row procedure draws it: the last

@@ -5,24 +5,36 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "frame/about_box.h"
+#include "frame/error_reporter.h"
+#include "frame/help_pages.h"
 #include "frame/host_suites.h"
 #include "frame/menus.h"
+#include "frame/preferences.h"
 #include "frame/resource_ids.h"
 #include "frame/suite_table.h"
 #include "palettes/colour_rows.h"
 #include "palettes/correction_pages.h"
 #include "palettes/palette_callback.h"
+#include "palettes/palette_placement.h"
+#include "palettes/vectorize_page.h"
 #include "preview/preview_refresh.h"
 
 namespace contorneum {
 
 namespace {
 
-// Placement preferences, under the palette's own name.
-constexpr char kVisibleKey[] = "Visible";
+constexpr PalettePlacement kDefaultPlacement = {kDockGroupName, 334848, ViewPoint{208, 202}, true};
 constexpr char kShowOptionsKey[] = "ShowOptions";
-constexpr char kSizeKey[] = "Size";
-constexpr ViewPoint kDefaultSize = {208, 202};
+
+// Entries of the palette's menu, separators counted.
+enum PaletteMenuEntry : int32_t {
+  kOptionsEntry = 0,  // "Hide Options" or "Show Options"
+  kResetEntry = 1,
+  kAboutEntry = 3,
+  kHelpEntry = 4,
+};
+constexpr int32_t kHideOptionsText = 5;  // of the menu texts list; "Show Options" follows
 
 // The width of the colour page with its options; the list box fills it.
 constexpr int32_t kColourPageWidth = 208;
@@ -35,6 +47,7 @@ constexpr int32_t kWidestColumnItem = 30;
 constexpr int32_t kMinColourCount = 2;
 constexpr int32_t kMaxColourCount = 256;
 constexpr size_t kColourCountTextSize = 64;
+constexpr ItemNumberFormat kColourCountFormat = {kMinColourCount, kMaxColourCount, 1, 8, kToolkitUnitNumber};
 
 struct PageItems {
   int32_t first;
@@ -66,6 +79,59 @@ void ShowColourCount(DialogRef palette, int32_t count) {
     (void)suites::Lib()->FormatString(text, sizeof text, "%d", static_cast<int>(count));
   }
   suites::Item()->SetText(item, text);
+  // "auto" is no number to step from.
+  suites::Item()->EnableStepArrows(item, count != 0);
+}
+
+void ShowExtractSettings(DialogRef palette, const PluginGlobals& globals) {
+  if (ItemRef item = suites::Dialog()->GetItem(palette, kAddClickedColourItem))
+    suites::Item()->SetBooleanValue(item, globals.ExtractOneColor != 0);
+  if (ItemRef item = suites::Dialog()->GetItem(palette, kExtractColoursItem))
+    suites::Item()->SetBooleanValue(item, globals.ExtractOneColor == 0);
+  ShowColourCount(palette, globals.ExtractNumColors);
+}
+
+// Every page's controls show the settings as they stand.
+void ShowAllSettings(DialogRef palette, const PluginGlobals& globals) {
+  ShowVectorizeSettings(palette, globals);
+  ShowExtractSettings(palette, globals);
+  ShowCorrectionSettings(palette, globals);
+}
+
+void ShowOptionsEntry(DialogRef palette, const PluginGlobals& globals) {
+  char text[256] = {};
+  const int32_t index = globals.ShowOptions != 0 ? kHideOptionsText : kHideOptionsText + 1;
+  if (suites::ToolkitBasic()->GetIndexString(gPluginRef, kMenuTextsList, index, text, sizeof text) != kNoError)
+    return;
+  suites::Dialog()->SetMenuEntryText(palette, kOptionsEntry, text);
+}
+
+// Right Drawing has neither options nor settings.
+void UpdatePaletteMenu(DialogRef palette, const PluginGlobals& globals) {
+  const bool settings = globals.currentTool != kRightDrawingTool;
+  suites::Dialog()->EnableMenuEntry(palette, kOptionsEntry, settings);
+  suites::Dialog()->EnableMenuEntry(palette, kResetEntry, settings);
+  ShowOptionsEntry(palette, globals);
+}
+
+ErrorCode ChoosePaletteMenuEntry(DialogRef palette, int32_t entry) {
+  PluginGlobals& globals = *gGlobals;
+  switch (entry) {
+    case kOptionsEntry:
+      globals.ShowOptions = globals.ShowOptions != 0 ? 0 : 1;
+      ShowOptionsEntry(palette, globals);
+      return ShowToolPage(globals.currentTool);
+    case kResetEntry:
+      ResetToDefaults(globals);
+      ShowAllSettings(palette, globals);
+      return RefreshPreview();
+    case kAboutEntry:
+      return ShowAboutBox(gPluginRef);
+    case kHelpEntry:
+      return OpenHelp(gPluginRef, HelpPageForTool(globals.currentTool));
+    default:
+      return kNoError;
+  }
 }
 
 // Value items store their value once the user has changed it.
@@ -77,8 +143,10 @@ void NotifyValueItem(ItemRef item, ToolkitNotifierRef notifier) {
   DialogRef palette = suites::Item()->GetDialog(item);
   if (item == suites::Dialog()->GetItem(palette, kAddClickedColourItem)) {
     gGlobals->ExtractOneColor = 1;
+    ShowExtractSettings(palette, *gGlobals);
   } else if (item == suites::Dialog()->GetItem(palette, kExtractColoursItem)) {
     gGlobals->ExtractOneColor = 0;
+    ShowExtractSettings(palette, *gGlobals);
   } else if (item == suites::Dialog()->GetItem(palette, kColourCountItem)) {
     char text[kColourCountTextSize] = {};
     suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
@@ -99,16 +167,16 @@ void NotifyPalette(DialogRef palette, ToolkitNotifierRef notifier) {
     if (error == kNoError) error = ShowToolPage(gGlobals->currentTool);
   } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitHideWindowNotifier)) {
     error = SetMenuItemText(gPluginRef, gGlobals->toolsMenuItem, kShowToolsSettingsText);
+  } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitMenuOpenNotifier)) {
+    UpdatePaletteMenu(palette, *gGlobals);
+  } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitMenuChosenNotifier)) {
+    // Outside any message: the entry point cannot report for us.
+    ReportError(gPluginRef, ChoosePaletteMenuEntry(palette, suites::Dialog()->GetChosenMenuEntry(palette)));
+    return;
   }
   (void)error;  // the menu text follows at the next show; nothing to report to
 }
 
-bool ReadBoolean(const char* key, bool fallback) {
-  bool value = fallback;
-  if (suites::Preference()->GetBooleanPreference(kToolSettingsPaletteName, key, &value) != kNoError)
-    return fallback;
-  return value;
-}
 
 // Items without a string, or with an empty one, keep no tip.
 void SetTips(DialogRef palette) {
@@ -136,18 +204,20 @@ ErrorCode InitialisePalette(DialogRef palette) {
     if (ItemRef item = suites::Dialog()->GetItem(palette, id))
       suites::Item()->SetNotifyProc(item, NotifyValueItem);
   }
-  ShowColourCount(palette, globals->ExtractNumColors);
+  if (ItemRef item = suites::Dialog()->GetItem(palette, kColourCountItem))
+    suites::Item()->SetNumberFormat(item, &kColourCountFormat);
+  ShowExtractSettings(palette, *globals);
+  InstallVectorizePage(palette);
   InstallCorrectionPages(palette);
   SetTips(palette);
   if (ItemRef list = suites::Dialog()->GetItem(palette, kColourListItem)) {
     if (ListRef rows = suites::Item()->GetList(list)) suites::List()->SetEntryDrawProc(rows, DrawColourRow);
   }
 
-  ViewPoint size = kDefaultSize;
-  (void)suites::Preference()->GetPointPreference(kToolSettingsPaletteName, kSizeKey, &size);
-  suites::Dialog()->SetSize(palette, size);
-  globals->ShowOptions = ReadBoolean(kShowOptionsKey, true) ? 1 : 0;
-  if (ReadBoolean(kVisibleKey, true)) suites::Dialog()->Show(palette, true);
+  const bool visible = ReadPlacement(palette, kToolSettingsPaletteName, kDefaultPlacement);
+  globals->ShowOptions = ReadBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey, true) ? 1 : 0;
+  UpdatePaletteMenu(palette, *globals);
+  if (visible) suites::Dialog()->Show(palette, true);
   return kNoError;
 }
 
@@ -202,18 +272,17 @@ ErrorCode CreateToolSettingsPalette(PluginRef plugin, PluginGlobals& globals) {
 void DestroyToolSettingsPalette(PluginGlobals& globals) {
   const DialogRef palette = globals.toolSettingsPalette;
   if (palette == nullptr) return;
-  const PreferenceSuite& preferences = *suites::Preference();
-  ViewPoint size{};
-  suites::Dialog()->GetSize(palette, &size);
-  (void)preferences.PutPointPreference(kToolSettingsPaletteName, kSizeKey, size);
-  (void)preferences.PutBooleanPreference(kToolSettingsPaletteName, kVisibleKey,
-                                         suites::Dialog()->IsVisible(palette));
-  (void)preferences.PutBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey, globals.ShowOptions != 0);
+  SavePlacement(palette, kToolSettingsPaletteName);
+  (void)suites::Preference()->PutBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey,
+                                                   globals.ShowOptions != 0);
   if (ItemRef item = suites::Dialog()->GetItem(palette, kColourCountItem)) {
     char text[kColourCountTextSize] = {};
     suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
     globals.ExtractNumColors = ParseColourCount(text);
   }
+  if (ItemRef item = suites::Dialog()->GetItem(palette, kAddClickedColourItem))
+    globals.ExtractOneColor = suites::Item()->GetBooleanValue(item) ? 1 : 0;
+  ReadVectorizeSettings(palette, globals);
   ReadCorrectionSettings(palette, globals);
 
   // The palette goes without notifying its own procedure.
@@ -233,7 +302,8 @@ ErrorCode ShowToolPage(int32_t tool) {
 
   // The settings may have changed since the page was last shown (a reset,
   // the command line).
-  ShowCorrectionSettings(palette, globals);
+  ShowAllSettings(palette, globals);
+  UpdatePaletteMenu(palette, globals);
   const PageItems& page = PageOf(globals.currentTool);
   const int32_t last = globals.ShowOptions != 0 ? page.last : page.lastShort;
   for (int32_t id = 1; id <= kLastPaletteItem; ++id) {

@@ -88,6 +88,23 @@ typedef struct DialogSuite {
   void (*SetSize)(DialogRef dialog, ViewPoint size);
   /* Asks the toolkit to draw the dialog and its visible items again. */
   void (*Invalidate)(DialogRef dialog);
+
+  /* The palette's pop-up menu, its entries from the dialog's description
+   * ("-" is a separator). Before the menu opens the dialog's notify procedure
+   * gets kToolkitMenuOpenNotifier; when the user chooses an enabled entry, it
+   * gets kToolkitMenuChosenNotifier and GetChosenMenuEntry tells which.
+   * Indexes count from 0, separators included; others are ignored. The host
+   * copies the text. */
+  void (*SetMenuEntryText)(DialogRef dialog, int32_t index, const char* text);
+  void (*EnableMenuEntry)(DialogRef dialog, int32_t index, bool enable);
+  /* The entry of the last kToolkitMenuChosenNotifier, -1 before any. */
+  int32_t (*GetChosenMenuEntry)(DialogRef dialog);
+  /* The palette's top-left corner on the screen, in dialog units; the
+   * caller's *location is filled. */
+  void (*GetLocation)(DialogRef dialog, ViewPoint* location);
+  void (*SetLocation)(DialogRef dialog, ViewPoint location);
+  /* The screen area where palettes may lie; the caller's *area is filled. */
+  void (*GetPaletteArea)(ViewRect* area);
 } DialogSuite;
 
 /* Units of a number field: plain numbers, or degrees (shown with a degree
@@ -148,6 +165,10 @@ typedef struct ItemSuite {
    * stays the item's text; the plug-in still checks what is typed. The
    * caller's *format is copied. */
   void (*SetNumberFormat)(ItemRef item, const ItemNumberFormat* format);
+  /* A number field's step arrows; disabled arrows do nothing. They start
+   * enabled. */
+  void (*EnableStepArrows)(ItemRef item, bool enable);
+  bool (*AreStepArrowsEnabled)(ItemRef item);
 } ItemSuite;
 
 /* "ADM Icon Suite" 1. */
@@ -160,6 +181,8 @@ typedef struct IconSuite {
 #define kToolkitUserChangedNotifier "ADM User Changed Notifier"
 #define kToolkitShowWindowNotifier "ADM Show Window Notifier"
 #define kToolkitHideWindowNotifier "ADM Hide Window Notifier"
+#define kToolkitMenuOpenNotifier "ADM Menu Open Notifier"
+#define kToolkitMenuChosenNotifier "ADM Menu Chosen Notifier"
 
 /* "ADM Notifier Suite" 1. */
 typedef struct ToolkitNotifierSuite {
@@ -171,8 +194,13 @@ typedef struct ToolkitNotifierSuite {
 typedef struct TrackerSuite {
   int32_t version;
 } TrackerSuite;
+/* "ADM Dialog Group Suite": the dock group a palette is shown in and its
+ * position code within the group. The host copies the group's name; the
+ * caller's buffer receives it cut to capacity - 1 bytes. */
 typedef struct DialogGroupSuite {
   int32_t version;
+  void (*GetDockInfo)(DialogRef dialog, char* group, int32_t capacity, int32_t* code);
+  void (*SetDockInfo)(DialogRef dialog, const char* group, int32_t code);
 } DialogGroupSuite;
 
 /* "ADM List Suite" 1: the rows of a list box, in display order. Rows belong

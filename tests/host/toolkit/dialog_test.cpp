@@ -117,7 +117,7 @@ TEST(DialogDescriptionTest, RefusesMalformedDescriptions) {
       {R"({"5": []})", "dialog 5 is not an object"},
       {R"({"5": {"title": 3}})", "must be strings"},
       {R"({"5": {"items": [{"kind": "button"}]}})", "no integer \"id\""},
-      {R"({"5": {"items": [{"id": 1, "kind": "slider"}]}})", "unknown kind \"slider\""},
+      {R"({"5": {"items": [{"id": 1, "kind": "dial"}]}})", "unknown kind \"dial\""},
       {R"({"5": {"items": [{"id": 1, "kind": "text"}, {"id": 1, "kind": "text"}]}})", "item 1 appears twice"},
       {R"({"5": {"items": [{"id": 1, "kind": "text", "bounds": [1, 2, 3]}]}})", "four integers"},
       {R"({"5": {"items": [{"id": 1, "kind": "text", "default": "yes"}]}})", "not a boolean"},
