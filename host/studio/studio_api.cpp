@@ -1,6 +1,7 @@
 #include "studio/studio_api.h"
 
 #include <charconv>
+#include <set>
 
 #include "formats/atomic_output_file.h"
 #include "formats/document_output.h"
@@ -95,10 +96,28 @@ Json SelectionJson(const Document& document) {
   return Json{{"paths", std::move(paths)}};
 }
 
+// What the annotators stroked in the current view, in document space.
+Json OverlayJson(const Host& host) {
+  Json shapes = Json::array();
+  if (host.views().empty()) return Json{{"shapes", std::move(shapes)}};
+  for (const AnnotationMark& mark : host.views()[0]->annotationMarks) {
+    const RealRect& r = mark.documentRect;
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", mark.pen.red, mark.pen.green, mark.pen.blue);
+    shapes.push_back({{"kind", "rect"},
+                      {"points", Json::array({Point({r.left, r.top}), Point({r.right, r.top}),
+                                              Point({r.right, r.bottom}), Point({r.left, r.bottom})})},
+                      {"dash", mark.pen.style == kAnnotationPenDotted},
+                      {"colour", colour},
+                      {"width", mark.pen.width}});
+  }
+  return Json{{"shapes", std::move(shapes)}};
+}
+
 Json PalettesJson(Host& host) {
   Json palettes = Json::array();
   for (const auto& palette : host.palettes().palettes()) {
-    Json json = StudioDialogJson(*palette);
+    Json json = StudioDialogJson(*palette, host.resources());
     json["visible"] = palette->visible();
     palettes.push_back(std::move(json));
   }
@@ -166,8 +185,9 @@ Json Mouse(StudioHostContext& context, const Json& body) {
   if (!(zoom > 0) || !std::isfinite(zoom)) return Json{{"ok", false}, {"error", "the zoom must be above 0"}};
   // The plug-in reads the zoom through the view suite: hit distances are in
   // screen pixels.
-  if (context.host.views().empty()) context.host.AddView();
-  context.host.views()[0]->zoom = zoom;
+  const std::optional<RealRect> bounds = context.host.views().empty() ? std::nullopt : context.host.views()[0]->bounds;
+  if (const ErrorCode viewed = context.host.SetCurrentView(bounds, zoom); viewed != kNoError)
+    return Outcome(context, viewed);
   if (type == "move" && (tool->options & kToolWantsCursorTracking) == 0)
     return Json{{"ok", true}};
   return Outcome(context, Undoable(context, [&] {
@@ -221,11 +241,22 @@ Json PaletteEvent(StudioHostContext& context, const Json& body) {
       used = entry >= 0 && item->ChooseMenuEntry(static_cast<size_t>(entry));
     } else if (action == "step") {
       used = item->Step(body.value("steps", 1), body.value("large", false));
+    } else if (action == "select") {
+      ListBox* list = item->list();
+      if (list == nullptr) {
+        used = false;
+        return kNoError;
+      }
+      const std::set<int32_t> rows = body.at("rows").get<std::set<int32_t>>();
+      for (int32_t row = 0; row < list->Count(); ++row) list->At(row)->Select(rows.contains(row));
+      item->Click();
     } else {
       known = false;
     }
     return kNoError;
   });
+  // Outside a message nothing draws the annotations by itself.
+  context.host.DrawAnnotations();
   if (!known) return Json{{"ok", false}, {"error", "unknown palette action"}};
   if (!used) return Json{{"ok", false}, {"error", "the item cannot take that"}};
   return Outcome(context, result);
@@ -274,6 +305,13 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
     return StudioResponse{200, "image/svg+xml", tools[static_cast<size_t>(*index)].icon, {}};
   }
 
+  if (path.starts_with("/icons/cursor-") && path.ends_with(".svg")) {
+    const std::optional<int64_t> id = ParseInteger(path.substr(14, path.size() - 18));
+    const std::string* image = id && *id > 0 && *id <= INT32_MAX ? session_.CursorImage(static_cast<int32_t>(*id)) : nullptr;
+    if (image == nullptr) return NotFound();
+    return StudioResponse{200, "image/svg+xml", *image, {}};
+  }
+
   StudioResponse response = NotFound();
   bool known = true;
   const auto read = [&](const std::function<void(StudioHostContext&)>& work) {
@@ -299,8 +337,7 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
   } else if (path == "/api/selection") {
     read([&](StudioHostContext& context) { response = JsonResponse(SelectionJson(context.host.document())); });
   } else if (path == "/api/overlay") {
-    // The annotators draw nothing the host can record yet.
-    response = JsonResponse(Json{{"shapes", Json::array()}});
+    read([&](StudioHostContext& context) { response = JsonResponse(OverlayJson(context.host)); });
   } else if (path == "/api/palettes") {
     read([&](StudioHostContext& context) { response = JsonResponse(PalettesJson(context.host)); });
   } else if (path == "/api/save") {
@@ -332,7 +369,7 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
   }
   if (!known) {
     static const char* const kActing[] = {"/api/tool", "/api/mouse", "/api/undo",   "/api/redo",
-                                          "/api/open", "/api/save-back", "/api/layer", "/api/palette",
+                                          "/api/open", "/api/save-back", "/api/layer", "/api/palette", "/api/about",
                                           "/api/dialog", "/api/cancel", "/api/quit"};
     for (const char* acting : kActing) {
       if (path == acting) return Failure("method not allowed", 405);
@@ -360,6 +397,10 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
       {"/api/redo", [](StudioHostContext& context, const Json&) { return UndoOrRedo(context, false); }},
       {"/api/save-back", [](StudioHostContext& context, const Json&) { return SaveBack(context); }},
       {"/api/layer", SetLayer},
+      {"/api/about",
+       [](StudioHostContext& context, const Json&) {
+         return Outcome(context, Undoable(context, [&] { return context.host.About(); }));
+       }},
       {"/api/palette", PaletteEvent},
   };
   Json answer;
@@ -403,7 +444,9 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
     }
     const Json body = Json::parse(request.body.empty() ? "{}" : request.body);
     if (!body.is_object()) return Failure("the body must be a JSON object", 400);
-    if (session_.busy()) return Failure("busy", 409);
+    // A pointer event can race the start of a run the page has not seen yet:
+    // it is refused without an error status.
+    if (session_.busy()) return Failure("busy", path == "/api/mouse" ? 200 : 409);
     ran = session_.Run(StudioCommandKind::kAct, [&](StudioHostContext& context) {
       try {
         answer = action->second(context, body);

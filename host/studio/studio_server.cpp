@@ -19,7 +19,8 @@ namespace {
 constexpr size_t kServerThreads = 16;
 
 bool IsApiPath(std::string_view path) {
-  return path.starts_with("/api/") || path.starts_with("/icons/tool-") || path.starts_with("/icons/picture-");
+  return path.starts_with("/api/") || path.starts_with("/icons/tool-") || path.starts_with("/icons/picture-") ||
+         path.starts_with("/icons/cursor-");
 }
 
 // The value of cookie name in a Cookie header, or empty.

@@ -71,7 +71,7 @@ void ReplaceStudioDocument(StudioHostContext& context, Document document, std::s
   [[maybe_unused]] const ErrorCode notified = host.Notify(kNotifierArtSelectionChanged);
 }
 
-nlohmann::json StudioItemJson(const DialogItem& item) {
+nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* resources) {
   nlohmann::json json = {
       {"id", item.id()},
       {"kind", std::string(ItemKindName(item.kind()))},
@@ -93,7 +93,8 @@ nlohmann::json StudioItemJson(const DialogItem& item) {
     } catch (const std::exception&) {
     }
   }
-  json["picture"] = item.pictureId() != 0 ? nlohmann::json("/icons/picture-" + std::to_string(item.pictureId()) + ".svg")
+  const bool hasPicture = item.pictureId() != 0 && resources != nullptr && resources->HasPicture(item.pictureId());
+  json["picture"] = hasPicture ? nlohmann::json("/icons/picture-" + std::to_string(item.pictureId()) + ".svg")
                                           : nlohmann::json(nullptr);
   if (const ItemNumberFormat* format = item.numberFormat()) {
     json["range"] = {{"minimum", format->minimum},
@@ -117,9 +118,9 @@ nlohmann::json StudioItemJson(const DialogItem& item) {
   return json;
 }
 
-nlohmann::json StudioDialogJson(const Dialog& dialog) {
+nlohmann::json StudioDialogJson(const Dialog& dialog, const PluginResources* resources) {
   nlohmann::json items = nlohmann::json::array();
-  for (const auto& item : dialog.items()) items.push_back(StudioItemJson(*item));
+  for (const auto& item : dialog.items()) items.push_back(StudioItemJson(*item, resources));
   return {{"id", dialog.id()},
           {"name", dialog.name()},
           {"title", dialog.title()},
@@ -167,6 +168,13 @@ Status StudioSession::StartHost(Host& host) {
     if (icon != nullptr && host.resources() != nullptr) {
       if (const std::string* bytes = host.resources()->FindEntry("icons/" + std::to_string(icon->id) + ".svg"))
         entry.icon = *bytes;
+    }
+    // The cursor a tool shows is whatever the plug-in makes current when it
+    // tracks the cursor; asked once, with and without Alt.
+    entry.cursor = host.TrackCursor(tool->ref(), RealPoint{0, 0}, 0).value_or(0);
+    entry.altCursor = host.TrackCursor(tool->ref(), RealPoint{0, 0}, kModifierAlt).value_or(0);
+    for (int32_t cursor : {entry.cursor, entry.altCursor}) {
+      if (const std::string* image = cursor != 0 ? host.CursorImage(cursor) : nullptr) cursors_[cursor] = *image;
     }
     tools_.push_back(std::move(entry));
   }
@@ -282,6 +290,16 @@ void StudioSession::PresentModal(Dialog& dialog) {
   Bump();
 }
 
+const std::string* StudioSession::CursorImage(int32_t cursorId) const {
+  const auto found = cursors_.find(cursorId);
+  return found == cursors_.end() ? nullptr : &found->second;
+}
+
+nlohmann::json StudioSession::CursorUrl(int32_t cursorId) const {
+  if (CursorImage(cursorId) == nullptr) return nullptr;
+  return "/icons/cursor-" + std::to_string(cursorId) + ".svg";
+}
+
 void StudioSession::Publish() {
   Host& host = *host_;
   const Document& document = host.document();
@@ -298,12 +316,11 @@ void StudioSession::Publish() {
                      {"tooltip", tools_[i].tooltip},
                      {"icon", tools_[i].icon.empty() ? nlohmann::json(nullptr)
                                                      : nlohmann::json("/icons/tool-" + std::to_string(i) + ".svg")},
-                     // The plug-in's resources carry no cursors: the page uses its own.
-                     {"cursor", nullptr},
-                     {"altCursor", nullptr}});
+                     {"cursor", CursorUrl(tools_[i].cursor)},
+                     {"altCursor", CursorUrl(tools_[i].altCursor)}});
   }
   nlohmann::json dialogs = nlohmann::json::array();
-  for (const Dialog* dialog : dialogs_) dialogs.push_back(StudioDialogJson(*dialog));
+  for (const Dialog* dialog : dialogs_) dialogs.push_back(StudioDialogJson(*dialog, host.resources()));
   const UndoHistory& history = host.undoHistory();
   const auto text = [](size_t count, const std::string& text, const char* fallback) {
     return count == 0 ? nlohmann::json(nullptr) : nlohmann::json(text.empty() ? fallback : text);

@@ -78,6 +78,8 @@ struct StudioTool {
   std::string title;
   std::string tooltip;
   std::string icon;  // the bytes of its SVG icon; empty when it has none
+  int32_t cursor = 0;     // the cursor resource it shows, 0 for none
+  int32_t altCursor = 0;  // the same with Alt held
 };
 
 class StudioSession {
@@ -122,6 +124,8 @@ class StudioSession {
 
   // The registered tools, fixed once started.
   const std::vector<StudioTool>& tools() const { return tools_; }
+  // The SVG of a cursor resource the tools show, or null.
+  const std::string* CursorImage(int32_t cursorId) const;
 
  private:
   struct Command;
@@ -133,12 +137,14 @@ class StudioSession {
   void Execute(Command& command);
   void PresentModal(Dialog& dialog);
   void Publish();
+  nlohmann::json CursorUrl(int32_t cursorId) const;
   void Bump();
   void ObserveProgress(const ProgressState& state);
 
   StudioSessionOptions options_;
   std::thread thread_;
   std::vector<StudioTool> tools_;
+  std::map<int32_t, std::string> cursors_;  // fixed once started
 
   // Host thread only.
   Host* host_ = nullptr;
@@ -179,9 +185,10 @@ class StudioSession {
 void ReplaceStudioDocument(StudioHostContext& context, Document document, std::string name,
                            std::optional<std::filesystem::path> path);
 
-// A dialog or palette item and a modal dialog as the page draws them.
-nlohmann::json StudioItemJson(const DialogItem& item);
-nlohmann::json StudioDialogJson(const Dialog& dialog);
+// A dialog or palette item and a modal dialog as the page draws them; a
+// picture is named only when resources hold it.
+nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* resources);
+nlohmann::json StudioDialogJson(const Dialog& dialog, const PluginResources* resources);
 
 }  // namespace contorneum::host
 

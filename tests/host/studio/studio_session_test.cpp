@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <set>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -156,6 +159,52 @@ TEST_F(StudioSessionTest, AVectorizeClickMakesPathsThatUndoTakesAwayExactly) {
   EXPECT_EQ(State()["document"]["dirty"], false);
   EXPECT_EQ(Post("/api/redo")["ok"], true);
   EXPECT_EQ(Svg(), after);
+}
+
+// The annotators' drawing reaches the overlay in document space whatever the
+// zoom the page reports.
+TEST_F(StudioSessionTest, ADragShowsTheDottedMarqueeInTheOverlayUntilRelease) {
+  constexpr int32_t kSimplifyPathTool = 6;
+  Start();
+  for (const double zoom : {1.0, 4.0}) {
+    SCOPED_TRACE(zoom);
+    ASSERT_EQ(Post("/api/tool", {{"tool", kSimplifyPathTool}})["ok"], true);
+    ASSERT_EQ(Post("/api/mouse", {{"type", "down"}, {"h", 50}, {"v", 250}, {"zoom", zoom}})["ok"], true);
+    ASSERT_EQ(Post("/api/mouse", {{"type", "drag"}, {"h", 150}, {"v", 100}, {"zoom", zoom}})["ok"], true);
+    const Json overlay = Json::parse(Get("/api/overlay").body);
+    ASSERT_EQ(overlay["shapes"].size(), 1u) << overlay.dump();
+    const Json& marquee = overlay["shapes"][0];
+    EXPECT_EQ(marquee["kind"], "rect");
+    EXPECT_EQ(marquee["dash"], true);
+    std::set<std::pair<double, double>> corners;
+    for (const Json& point : marquee["points"]) corners.emplace(point[0].get<double>(), point[1].get<double>());
+    // Within a view pixel of the press and the cursor.
+    for (const auto& [h, v] : std::vector<std::pair<double, double>>{{50, 250}, {150, 100}}) {
+      const bool near = std::any_of(corners.begin(), corners.end(), [&](const auto& c) {
+        return std::abs(c.first - h) <= 1 / zoom + 1e-6 && std::abs(c.second - v) <= 1 / zoom + 1e-6;
+      });
+      EXPECT_TRUE(near) << h << " " << v << " in " << marquee.dump();
+    }
+    ASSERT_EQ(Post("/api/mouse", {{"type", "up"}, {"h", 150}, {"v", 100}, {"zoom", zoom}})["ok"], true);
+    EXPECT_TRUE(Json::parse(Get("/api/overlay").body)["shapes"].empty());
+  }
+}
+
+TEST_F(StudioSessionTest, EveryToolsCursorsAreServed) {
+  Start();
+  const Json tools = State()["tools"];
+  for (const Json& tool : tools) {
+    SCOPED_TRACE(tool.dump());
+    for (const char* which : {"cursor", "altCursor"}) {
+      ASSERT_TRUE(tool[which].is_string());
+      const StudioResponse image = Get(tool[which].get<std::string>());
+      EXPECT_EQ(image.status, 200);
+      EXPECT_NE(image.body.find("<svg"), std::string::npos);
+    }
+  }
+  // The Vectorize tool's Alt cursor is Extract Colors' own.
+  EXPECT_EQ(tools[0]["altCursor"], tools[1]["cursor"]);
+  EXPECT_EQ(Get("/icons/cursor-1.svg").status, 404);
 }
 
 TEST_F(StudioSessionTest, TheReadersRefusalsAreTheAnswer) {
