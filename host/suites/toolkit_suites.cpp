@@ -392,6 +392,10 @@ static IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t ind
   });
 }
 
+static uint32_t TrackerGetNotifierFlags(ToolkitNotifierRef notifier) {
+  return notifier != nullptr ? ToolkitNotifier::FromRef(notifier)->trackerFlags : 0;
+}
+
 static bool NotifierIsType(ToolkitNotifierRef notifier, const char* type) {
   return notifier != nullptr && type != nullptr && ToolkitNotifier::FromRef(notifier)->type == type;
 }
@@ -412,7 +416,7 @@ constexpr ItemSuite kItemSuite{
     ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat, ItemEnableStepArrows, ItemAreStepArrowsEnabled};
 constexpr IconSuite kIconSuite{kIconSuiteVersion, IconGetFromResource};
 constexpr ToolkitNotifierSuite kToolkitNotifierSuite{kToolkitNotifierSuiteVersion, NotifierIsType};
-constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion};
+constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion, TrackerGetNotifierFlags};
 constexpr ListSuite kListSuite{
     kListSuiteVersion, ListSetEntryDrawProc,        ListNumberOfEntries,    ListInsertEntry, ListRemoveEntry,
     ListIndexEntry,    ListNumberOfSelectedEntries, ListIndexSelectedEntry, ListSetUserData, ListGetUserData,

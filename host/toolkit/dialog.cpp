@@ -22,11 +22,11 @@ DialogItem::DialogItem(Dialog& dialog, const ItemDescription& description)
 
 DialogItem::~DialogItem() = default;
 
-void DialogItem::Click() {
+void DialogItem::Click(uint32_t trackerFlags) {
   if (!visible_ || !enabled_) return;
   if (kind_ == ItemKind::kCheckBox || kind_ == ItemKind::kPictureCheckBox) checked_ = !checked_;
   if (kind_ == ItemKind::kPictureRadio) checked_ = true;
-  ToolkitNotifier notifier{kToolkitUserChangedNotifier};
+  ToolkitNotifier notifier{kToolkitUserChangedNotifier, trackerFlags};
   if (notifyProc_ != nullptr) {
     notifyProc_(ref(), notifier.ref());
   } else {

@@ -80,8 +80,9 @@ class DialogItem {
   bool Step(int32_t steps, bool large);
 
   // The user used the item: its notify procedure runs, or the default
-  // handling. A hidden or disabled item cannot be used.
-  void Click();
+  // handling. A hidden or disabled item cannot be used. trackerFlags are the
+  // mouse event's (kTrackerFlagOption, kTrackerFlagDoubleClick).
+  void Click(uint32_t trackerFlags = 0);
   // The toolkit's own handling: a button or picture button that the user used
   // closes its modal dialog with its number.
   void DefaultNotify(const char* notifierType);
@@ -121,6 +122,7 @@ struct DialogMenuEntry {
 // What an item's notify procedure receives.
 struct ToolkitNotifier {
   std::string type;
+  uint32_t trackerFlags = 0;
   ToolkitNotifierRef ref() { return reinterpret_cast<ToolkitNotifierRef>(this); }
   static ToolkitNotifier* FromRef(ToolkitNotifierRef notifier) {
     return reinterpret_cast<ToolkitNotifier*>(notifier);

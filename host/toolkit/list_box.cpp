@@ -40,6 +40,14 @@ ListEntry* ListBox::SelectedAt(int32_t n) const {
   return nullptr;
 }
 
+bool ListBox::DoubleClick(int32_t index) {
+  if (At(index) == nullptr) return false;
+  for (const auto& entry : entries_) entry->Select(false);
+  At(index)->Select(true);
+  item_.Click(kTrackerFlagDoubleClick);
+  return true;
+}
+
 ViewRect ListBox::EntryBounds(int32_t index) const {
   const ViewRect& box = item_.bounds();
   return ViewRect{0, index * kRowHeight, box.right - box.left, (index + 1) * kRowHeight};

@@ -67,6 +67,11 @@ class ListBox {
   void* userData() const { return userData_; }
   void SetUserData(void* userData) { userData_ = userData; }
 
+  // The user double-clicks row index: it becomes the only selected row and
+  // the list box item is used with kTrackerFlagDoubleClick. False outside the
+  // list.
+  bool DoubleClick(int32_t index);
+
   // Row index's rectangle within the list box: the box's width, kRowHeight high.
   ViewRect EntryBounds(int32_t index) const;
   // Draws row index as the user would see it (the row procedure, else the

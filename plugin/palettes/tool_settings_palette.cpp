@@ -13,6 +13,7 @@
 #include "frame/preferences.h"
 #include "frame/resource_ids.h"
 #include "frame/suite_table.h"
+#include "palettes/colour_buttons.h"
 #include "palettes/colour_rows.h"
 #include "palettes/correction_pages.h"
 #include "palettes/palette_callback.h"
@@ -209,6 +210,7 @@ ErrorCode InitialisePalette(DialogRef palette) {
   ShowExtractSettings(palette, *globals);
   InstallVectorizePage(palette);
   InstallCorrectionPages(palette);
+  InstallColourButtons(palette);
   SetTips(palette);
   if (ItemRef list = suites::Dialog()->GetItem(palette, kColourListItem)) {
     if (ListRef rows = suites::Item()->GetList(list)) suites::List()->SetEntryDrawProc(rows, DrawColourRow);

@@ -190,9 +190,20 @@ typedef struct ToolkitNotifierSuite {
   bool (*IsNotifierType)(ToolkitNotifierRef notifier, const char* type);
 } ToolkitNotifierSuite;
 
-/* Suites of the palettes whose operations come with them. */
+/* Flags of the mouse event behind a notifier: the modifier key that asks a
+ * command to skip its confirmation (also set by a double click), and a double
+ * click. */
+enum {
+  kTrackerFlagOption = 0x80,
+  kTrackerFlagDoubleClick = 0x800
+};
+
+/* "ADM Tracker Suite". */
 typedef struct TrackerSuite {
   int32_t version;
+  /* The tracker flags of the mouse event that the notifier reports; 0 for a
+   * notifier that no mouse event caused. */
+  uint32_t (*GetNotifierFlags)(ToolkitNotifierRef notifier);
 } TrackerSuite;
 /* "ADM Dialog Group Suite": the dock group a palette is shown in and its
  * position code within the group. The host copies the group's name; the
