@@ -10,6 +10,7 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/terminal_text.h"
+#include "formats/raster_file.h"
 
 namespace contorneum::host {
 namespace {
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   using namespace contorneum::host;
   // Before anything is read or written, so that every stop finds its handler.
   InstallInterruptHandler();
+  SetInputReadCancel(InterruptRequested);
   const EscapedStream escapedErrors(std::cerr);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   int exitCode = kExitFailure;

@@ -158,7 +158,8 @@ int RunJob(const Job& job, const VectorizeOptions& options, const RasterReadOpti
   if (InterruptRequested()) return kExitInterrupted;
   if (!document.ok()) {
     const std::string& message = document.message();
-    err << kPrefix << (message.starts_with(job.input) ? "" : job.input + ": ") << message << '\n';
+    const bool named = message.starts_with(job.input == "-" ? "standard input" : job.input);
+    err << kPrefix << (named ? "" : job.input + ": ") << message << '\n';
     return kExitFailure;
   }
 

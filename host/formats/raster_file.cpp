@@ -1,5 +1,11 @@
 #include "formats/raster_file.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,10 +40,6 @@ const char* KnownOtherFormat(std::span<const uint8_t> bytes) {
   return nullptr;
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 std::optional<RasterFileFormat> DetectRasterFormat(std::span<const uint8_t> bytes) {
@@ -48,28 +50,90 @@ std::optional<RasterFileFormat> DetectRasterFormat(std::span<const uint8_t> byte
   return std::nullopt;
 }
 
+namespace {
+
+bool (*gReadCancelled)() = nullptr;
+
+// How long a read from a stream waits before it asks again about a cancel.
+constexpr int kCancelPollMilliseconds = 100;
+
+}  // namespace
+
+void SetInputReadCancel(bool (*cancelled)()) {
+  gReadCancelled = cancelled;
+}
+
 StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path) {
+  return ReadInputBytes(path, nullptr);
+}
+
+StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path,
+                                              bool (*plausibleStart)(std::span<const uint8_t> bytes)) {
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "standard input" : path;
-  std::unique_ptr<std::FILE, FileCloser> owned;
-  std::FILE* file = stdin;
+  const auto cancelled = [] { return gReadCancelled != nullptr && gReadCancelled(); };
+  const auto failure = [&](const char* what, int error) {
+    return Status::Failure(name + ": " + what + " (" + std::strerror(error) + ")");
+  };
+  int fd = STDIN_FILENO;
   if (!standardInput) {
-    owned.reset(std::fopen(path.c_str(), "rb"));
-    if (!owned) return Status::Failure(name + ": cannot open the file (" + std::strerror(errno) + ")");
-    file = owned.get();
+    do {
+      fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR && !cancelled());
+    if (fd < 0) return errno == EINTR ? Status::Failure(name + ": interrupted") : failure("cannot open the file", errno);
   }
+  struct FdCloser {
+    int fd;
+    bool owned;
+    ~FdCloser() {
+      if (owned) close(fd);
+    }
+  } closer{fd, !standardInput};
+
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return failure("cannot read the file", errno);
+  if (S_ISDIR(status.st_mode)) return Status::Failure(name + ": is a folder, not a file");
+  const bool regular = S_ISREG(status.st_mode);
+  // A regular file says its size: one too large is refused before a byte is read.
+  if (regular && static_cast<uint64_t>(status.st_size) > kMaxInputBytes)
+    return Status::Failure(name + ": the file is larger than 4 GiB");
   try {
     std::vector<uint8_t> bytes;
+    if (regular) bytes.reserve(static_cast<size_t>(status.st_size) + 1);
+    bool sniffed = plausibleStart == nullptr;
     for (;;) {
+      if (cancelled()) return Status::Failure(name + ": interrupted");
+      if (!regular) {
+        // A stream is waited on in slices, so that a cancel is seen.
+        pollfd readable{fd, POLLIN, 0};
+        const int ready = poll(&readable, 1, kCancelPollMilliseconds);
+        if (ready < 0 && errno != EINTR) return failure("cannot read the file", errno);
+        if (ready <= 0) continue;
+      }
       const size_t used = bytes.size();
-      if (used >= kMaxInputBytes) return Status::Failure(name + ": the file is larger than 4 GiB");
+      if (used > kMaxInputBytes) return Status::Failure(name + ": the file is larger than 4 GiB");
+      // Grows by doubling, but never past the limit: a stream without an end
+      // costs the limit at most.
+      if (bytes.capacity() - used < kReadChunk) {
+        const size_t wanted = std::max(bytes.capacity() * 2, used + kReadChunk);
+        bytes.reserve(static_cast<size_t>(std::min<uint64_t>(wanted, kMaxInputBytes + kReadChunk)));
+      }
       bytes.resize(used + kReadChunk);
-      const size_t got = std::fread(bytes.data() + used, 1, kReadChunk, file);
-      bytes.resize(used + got);
-      if (got < kReadChunk) break;
+      const ssize_t got = read(fd, bytes.data() + used, kReadChunk);
+      if (got < 0) {
+        bytes.resize(used);
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return failure("cannot read the file", errno);
+      }
+      bytes.resize(used + static_cast<size_t>(got));
+      if (got == 0) break;
+      // A start that no decoder takes ends the read: the decoder says why,
+      // and an endless stream of something else costs one chunk.
+      if (!sniffed && bytes.size() >= kReadChunk) {
+        if (!plausibleStart(bytes)) break;
+        sniffed = true;
+      }
     }
-    if (std::ferror(file))
-      return Status::Failure(name + ": cannot read the file (" + std::strerror(errno) + ")");
     return bytes;
   } catch (const std::bad_alloc&) {
     return Status::Failure(name + ": not enough memory to read the file");
@@ -112,7 +176,8 @@ StatusOr<RasterImage> DecodeRasterImage(std::span<const uint8_t> bytes, std::str
 }
 
 StatusOr<RasterImage> ReadRasterFile(const std::string& path, const RasterReadOptions& options) {
-  StatusOr<std::vector<uint8_t>> bytes = ReadInputBytes(path);
+  StatusOr<std::vector<uint8_t>> bytes =
+      ReadInputBytes(path, [](std::span<const uint8_t> start) { return DetectRasterFormat(start).has_value(); });
   if (!bytes.ok()) return bytes.status();
   return DecodeRasterImage(bytes.value(), path == "-" ? "standard input" : path, options);
 }

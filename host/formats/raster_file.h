@@ -28,8 +28,17 @@ enum class RasterFileFormat : uint8_t { kPng, kJpeg, kPnm, kBmp };
 std::optional<RasterFileFormat> DetectRasterFormat(std::span<const uint8_t> bytes);
 
 // Every byte of the file at path, or of standard input for "-". Refused above
-// 4 GiB.
+// 4 GiB: a regular file by its size before it is read, a stream once that
+// much has come (the buffer never grows past the limit). With plausibleStart,
+// a start it refuses (asked once, of the first 64 KiB) ends the read there.
 [[nodiscard]] StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path);
+[[nodiscard]] StatusOr<std::vector<uint8_t>> ReadInputBytes(
+    const std::string& path, bool (*plausibleStart)(std::span<const uint8_t> bytes));
+
+// What every read asks, before each read and every 100 ms while a stream has
+// nothing to give: true stops the read with a failure ("interrupted"). The
+// command line answers with its stop flag; nothing is asked by default.
+void SetInputReadCancel(bool (*cancelled)());
 
 // Decodes bytes in whichever format they are. A failure's message starts with
 // name and a colon, then says what is wrong: empty, not an image we read (and
