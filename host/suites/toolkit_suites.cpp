@@ -8,6 +8,7 @@
 #include "suites/suite_call.h"
 #include "suites/suite_tables.h"
 #include "toolkit/modal_dialog.h"
+#include "toolkit/toolkit_image.h"
 #include "toolkit/utf8_text.h"
 
 namespace contorneum::host {
@@ -392,6 +393,41 @@ static IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t ind
   });
 }
 
+static ImageRef ImageCreate(int32_t width, int32_t height) {
+  // A preview area is at most a screen; anything far larger is a mistake.
+  constexpr int64_t kMaxPixels = int64_t{1} << 26;
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) return nullptr;
+  try {
+    return (new ToolkitImage(width, height))->ref();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+static void ImageDispose(ImageRef image) {
+  delete ToolkitImage::FromRef(image);
+}
+
+static int32_t ImageGetWidth(ImageRef image) {
+  return image != nullptr ? ToolkitImage::FromRef(image)->width() : 0;
+}
+
+static int32_t ImageGetHeight(ImageRef image) {
+  return image != nullptr ? ToolkitImage::FromRef(image)->height() : 0;
+}
+
+static int32_t ImageGetBitsPerPixel(ImageRef image) {
+  return image != nullptr ? 8 * ToolkitImage::kBytesPerPixel : 0;
+}
+
+static int32_t ImageGetByteWidth(ImageRef image) {
+  return image != nullptr ? ToolkitImage::FromRef(image)->byteWidth() : 0;
+}
+
+static uint8_t* ImageGetBaseAddress(ImageRef image) {
+  return image != nullptr ? ToolkitImage::FromRef(image)->data() : nullptr;
+}
+
 static uint32_t TrackerGetNotifierFlags(ToolkitNotifierRef notifier) {
   return notifier != nullptr ? ToolkitNotifier::FromRef(notifier)->trackerFlags : 0;
 }
@@ -428,7 +464,9 @@ constexpr EntrySuite kEntrySuite{kEntrySuiteVersion, EntryGetId,      EntrySetId
 constexpr DrawerSuite kDrawerSuite{kDrawerSuiteVersion,   DrawerGetBoundsRect, DrawerSetRgbColor,
                                    DrawerSetToolkitColor, DrawerFillRect,      DrawerFrameRect,
                                    DrawerDrawText};
-constexpr ImageSuite kImageSuite{kImageSuiteVersion};
+constexpr ImageSuite kImageSuite{kImageSuiteVersion,   ImageCreate,          ImageDispose,
+                                 ImageGetWidth,        ImageGetHeight,       ImageGetBitsPerPixel,
+                                 ImageGetByteWidth,    ImageGetBaseAddress};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "palettes/palette_lifecycle.h"
 
 #include "frame/host_suites.h"
+#include "palettes/preview_palette.h"
 #include "palettes/tool_settings_palette.h"
 
 namespace contorneum {
@@ -8,12 +9,15 @@ namespace contorneum {
 ErrorCode CreatePalettes(PluginRef plugin) {
   if (gGlobals == nullptr)
     return kNoError;
-  return CreateToolSettingsPalette(plugin, *gGlobals);
+  if (ErrorCode error = CreateToolSettingsPalette(plugin, *gGlobals))
+    return error;
+  return CreatePreviewPalette(plugin, *gGlobals);
 }
 
 void DestroyPalettes(PluginGlobals &globals) {
+  // The preview palette uses the suites the tool-settings palette holds.
+  DestroyPreviewPalette(globals);
   DestroyToolSettingsPalette(globals);
-  globals.previewPalette = nullptr;
 }
 
 ErrorCode TogglePalette(PaletteRef palette) {

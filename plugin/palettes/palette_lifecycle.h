@@ -6,7 +6,7 @@
 namespace contorneum {
 
 // Creates the palettes when the application has started: the tool-settings
-// palette now; the preview palette comes with the preview.
+// palette, then the preview palette.
 [[nodiscard]] ErrorCode CreatePalettes(PluginRef plugin);
 
 // Destroys whichever palettes exist and clears their entries.

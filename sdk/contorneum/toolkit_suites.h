@@ -282,8 +282,23 @@ typedef struct DrawerSuite {
   /* Text from point (its left end, on the baseline); the host copies it. */
   void (*DrawText)(DrawerRef drawer, const char* text, const ViewPoint* point);
 } DrawerSuite;
+/* "ADM Image Suite": offscreen pictures of 32 bits per pixel, rows top down,
+ * each pixel blue, green, red, unused (bytes 0 to 3). An image is the
+ * plug-in's from Create to Dispose; its base address stays valid while it
+ * lives. */
+typedef struct ImageOpaque* ImageRef;
 typedef struct ImageSuite {
   int32_t version;
+  /* A white image of width x height pixels; null when either is not positive
+   * or memory ran out. */
+  ImageRef (*Create)(int32_t width, int32_t height);
+  /* Null is accepted. */
+  void (*Dispose)(ImageRef image);
+  int32_t (*GetWidth)(ImageRef image);
+  int32_t (*GetHeight)(ImageRef image);
+  int32_t (*GetBitsPerPixel)(ImageRef image);
+  int32_t (*GetByteWidth)(ImageRef image);
+  uint8_t* (*GetBaseAddress)(ImageRef image);
 } ImageSuite;
 
 #ifdef __cplusplus

@@ -1,0 +1,174 @@
+#include "palettes/preview_palette.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/about_box.h"
+#include "frame/error_reporter.h"
+#include "frame/help_pages.h"
+#include "frame/host_suites.h"
+#include "frame/menus.h"
+#include "frame/resource_ids.h"
+#include "palettes/palette_callback.h"
+#include "palettes/palette_placement.h"
+#include "preview/preview_refresh.h"
+
+namespace contorneum {
+
+namespace {
+
+enum PreviewItem : int32_t {
+  kAreaItem = 1,
+  kShowOriginalItem = 2,
+  kShowPreviewItem = 3,
+  kShowBoundsItem = 4,
+  kZoomOutItem = 5,
+  kZoomSliderItem = 6,
+  kZoomInItem = 7,
+};
+constexpr int32_t kPreviewTipsList = 16250;  // tip of item n is string n
+constexpr int32_t kAboutEntry = 0;
+constexpr int32_t kHelpEntry = 1;
+constexpr int32_t kDockCode = 269312;
+// Below the preview area: its bottom line and the bar of the other items.
+constexpr int32_t kBarHeight = 4 + 30;
+constexpr ItemNumberFormat kZoomFormat = {0, kMaxPreviewZoom, 1, 4, kToolkitUnitNumber};
+
+ItemRef Item(DialogRef palette, int32_t id) { return suites::Dialog()->GetItem(palette, id); }
+
+void ShowZoom(DialogRef palette, const PluginGlobals& globals) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", static_cast<int>(globals.previewZoom));
+  if (ItemRef slider = Item(palette, kZoomSliderItem)) suites::Item()->SetText(slider, text);
+  if (ItemRef out = Item(palette, kZoomOutItem)) suites::Item()->Enable(out, globals.previewZoom > 0);
+  if (ItemRef in = Item(palette, kZoomInItem)) suites::Item()->Enable(in, globals.previewZoom < kMaxPreviewZoom);
+}
+
+void ShowOptions(DialogRef palette, const PluginGlobals& globals) {
+  if (ItemRef item = Item(palette, kShowOriginalItem)) suites::Item()->SetBooleanValue(item, globals.ShowOriginal != 0);
+  if (ItemRef item = Item(palette, kShowPreviewItem)) suites::Item()->SetBooleanValue(item, globals.ShowPreview != 0);
+  if (ItemRef item = Item(palette, kShowBoundsItem))
+    suites::Item()->SetBooleanValue(item, globals.ShowPreviewBounds != 0);
+}
+
+int32_t ItemNumber(ItemRef item) {
+  const DialogRef palette = suites::Item()->GetDialog(item);
+  for (int32_t id = kAreaItem; id <= kZoomInItem; ++id) {
+    if (Item(palette, id) == item) return id;
+  }
+  return 0;
+}
+
+void NotifyPreviewItem(ItemRef item, ToolkitNotifierRef notifier) {
+  const PaletteCallbackScope scope;
+  if (!scope.ok() || gGlobals == nullptr) return;
+  suites::Item()->DefaultNotify(item, notifier);
+  if (!suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitUserChangedNotifier)) return;
+  PluginGlobals& globals = *gGlobals;
+  const DialogRef palette = suites::Item()->GetDialog(item);
+  const bool on = suites::Item()->GetBooleanValue(item);
+  switch (ItemNumber(item)) {
+    case kShowOriginalItem:
+      globals.ShowOriginal = on ? 1 : 0;
+      // Something is always shown.
+      if (globals.ShowOriginal == 0 && globals.ShowPreview == 0) globals.ShowPreview = 1;
+      break;
+    case kShowPreviewItem:
+      globals.ShowPreview = on ? 1 : 0;
+      if (globals.ShowOriginal == 0 && globals.ShowPreview == 0) globals.ShowOriginal = 1;
+      break;
+    case kShowBoundsItem:
+      globals.ShowPreviewBounds = on ? 1 : 0;
+      globals.AnnotationRefreshPending = 1;
+      break;
+    case kZoomOutItem:
+      if (globals.previewZoom > 0) --globals.previewZoom;
+      break;
+    case kZoomInItem:
+      if (globals.previewZoom < kMaxPreviewZoom) ++globals.previewZoom;
+      break;
+    case kZoomSliderItem: {
+      char text[32] = {};
+      suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
+      char* end = nullptr;
+      const long zoom = std::strtol(text, &end, 10);
+      if (end != text) globals.previewZoom = static_cast<int16_t>(zoom < 0 ? 0 : zoom > kMaxPreviewZoom ? kMaxPreviewZoom : zoom);
+      break;
+    }
+    default:
+      return;
+  }
+  ShowOptions(palette, globals);
+  ShowZoom(palette, globals);
+  ReportError(gPluginRef, RefreshPreview());
+}
+
+void NotifyPreviewPalette(DialogRef palette, ToolkitNotifierRef notifier) {
+  const PaletteCallbackScope scope;
+  if (!scope.ok() || gGlobals == nullptr) return;
+  suites::Dialog()->DefaultNotify(palette, notifier);
+  const ToolkitNotifierSuite& notifiers = *suites::ToolkitNotifier();
+  ErrorCode error = kNoError;
+  if (notifiers.IsNotifierType(notifier, kToolkitShowWindowNotifier)) {
+    error = SetMenuItemText(gPluginRef, gGlobals->previewMenuItem, kHidePreviewText);
+    if (error == kNoError) error = RefreshPreview();
+  } else if (notifiers.IsNotifierType(notifier, kToolkitHideWindowNotifier)) {
+    error = SetMenuItemText(gPluginRef, gGlobals->previewMenuItem, kShowPreviewText);
+  } else if (notifiers.IsNotifierType(notifier, kToolkitMenuChosenNotifier)) {
+    const int32_t entry = suites::Dialog()->GetChosenMenuEntry(palette);
+    if (entry == kAboutEntry) error = ShowAboutBox(gPluginRef);
+    if (entry == kHelpEntry) error = OpenHelp(gPluginRef, HelpPageForTool(gGlobals->currentTool));
+  }
+  ReportError(gPluginRef, error);
+}
+
+ErrorCode InitialisePreviewPalette(DialogRef palette) {
+  auto* globals = static_cast<PluginGlobals*>(suites::Dialog()->GetUserData(palette));
+  if (globals == nullptr) return kBadParameterError;
+  globals->previewPalette = palette;
+  suites::Dialog()->SetNotifyProc(palette, NotifyPreviewPalette);
+  for (int32_t id = kShowOriginalItem; id <= kZoomInItem; ++id) {
+    if (ItemRef item = Item(palette, id)) suites::Item()->SetNotifyProc(item, NotifyPreviewItem);
+  }
+  if (ItemRef slider = Item(palette, kZoomSliderItem)) suites::Item()->SetNumberFormat(slider, &kZoomFormat);
+  ShowOptions(palette, *globals);
+  ShowZoom(palette, *globals);
+  for (int32_t id = kAreaItem; id <= kZoomInItem; ++id) {
+    char tip[256] = {};
+    ItemRef item = Item(palette, id);
+    if (item == nullptr ||
+        suites::ToolkitBasic()->GetIndexString(gPluginRef, kPreviewTipsList, id, tip, sizeof tip) != kNoError)
+      continue;
+    suites::Item()->SetTipString(item, tip);
+  }
+  ViewRect area{};
+  if (ItemRef item = Item(palette, kAreaItem)) suites::Item()->GetBounds(item, &area);
+  const PalettePlacement defaults{kDockGroupName, kDockCode, ViewPoint{area.right, area.bottom + kBarHeight}, false};
+  if (ReadPlacement(palette, kPreviewPaletteName, defaults)) suites::Dialog()->Show(palette, true);
+  return kNoError;
+}
+
+}  // namespace
+
+ErrorCode CreatePreviewPalette(PluginRef plugin, PluginGlobals& globals) {
+  if (globals.previewPalette != nullptr) return kNoError;
+  DialogRef palette = suites::Dialog()->Create(plugin, kPreviewPaletteName, kPreviewDialogId, kDialogStyleFloating,
+                                               InitialisePreviewPalette, &globals, 0);
+  if (palette == nullptr) {
+    globals.previewPalette = nullptr;
+    return kNotFoundError;
+  }
+  return kNoError;
+}
+
+void DestroyPreviewPalette(PluginGlobals& globals) {
+  const DialogRef palette = globals.previewPalette;
+  if (palette == nullptr) return;
+  SavePlacement(palette, kPreviewPaletteName);
+  DiscardPreviewImage();
+  suites::Dialog()->SetNotifyProc(palette, nullptr);
+  suites::Dialog()->Destroy(palette);
+  globals.previewPalette = nullptr;
+}
+
+}  // namespace contorneum
