@@ -79,7 +79,8 @@ void FillRow(const RasterArt& raster, const RowPlan& plan, int32_t rowIndex, std
   const uint8_t* row = raster.RowData(rowIndex);
   if (plan.colorType == PNG_COLOR_TYPE_GRAY) {
     const bool oneBit = plan.bitDepth == 1;
-    const uint8_t flip = oneBit || (raster.Flags() & kRasterInvertedFlag) != 0 ? 0xFF : 0;
+    // PNG grey is luminance: ink samples (no flag) and 1-bit ink are turned over.
+    const uint8_t flip = oneBit || (raster.Flags() & kRasterInvertedFlag) == 0 ? 0xFF : 0;
     for (size_t i = 0; i < plan.rowBytes; ++i) out[i] = static_cast<uint8_t>(row[i] ^ flip);
     return;
   }

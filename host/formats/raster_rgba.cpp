@@ -26,7 +26,8 @@ void RasterRowToRgba(const RasterArt& raster, int32_t rowIndex, uint8_t* rgba) {
           out[3] = 255;
         }
       } else {
-        const uint8_t flip = (raster.Flags() & kRasterInvertedFlag) != 0 ? 255 : 0;
+        // Ink samples (no flag) are turned over into light.
+        const uint8_t flip = (raster.Flags() & kRasterInvertedFlag) != 0 ? 0 : 255;
         for (int32_t x = 0; x < width; ++x) {
           const uint8_t* in = row + step * x;
           uint8_t* out = rgba + 4 * x;

@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "formats/png_writer.h"
+#include "formats/raster_file.h"
+#include "formats/raster_rgba.h"
 #include "output_test_documents.h"
 
 namespace contorneum::host {
@@ -198,6 +200,33 @@ TEST(SvgWriterTest, EmbeddedImagesDecodeToTheirPngBytes) {
     EXPECT_EQ(DecodeBase64(href.substr(prefix.size())), png.value()) << "width " << width;
   }
   EXPECT_EQ(remainders.size(), 3u) << "every remainder of the PNG's length modulo 3 was tried";
+}
+
+// A grey image read from a file and written back, embedded or turned into
+// RGBA rows (as PDF and EPS take it), keeps its light and dark: a black pixel
+// stays black, whichever way the raster stores its samples.
+TEST(SvgWriterTest, GreyImagesKeepTheirLightAndDark) {
+  OutputTestDocument source;
+  const ArtId ink = source.AddRaster(3, 1);  // samples as ink: 0 is white
+  const std::vector<uint8_t> inkSamples(source.document.Art().Raster(ink)->RowData(0),
+                                        source.document.Art().Raster(ink)->RowData(0) + 3);
+  StatusOr<std::vector<uint8_t>> png = EncodePng(*source.document.Art().Raster(ink));
+  ASSERT_TRUE(png.ok()) << png.message();
+  // Decoded as a file is: luminance, with the flag that says so.
+  StatusOr<RasterImage> decoded = DecodeRasterImage(png.value(), "grey.png", RasterReadOptions{});
+  ASSERT_TRUE(decoded.ok()) << decoded.message();
+  const RasterArt& luminance = decoded.value().raster;
+  ASSERT_NE(luminance.Flags() & kRasterInvertedFlag, 0u);
+  StatusOr<std::vector<uint8_t>> again = EncodePng(luminance);
+  ASSERT_TRUE(again.ok()) << again.message();
+  EXPECT_EQ(again.value(), png.value()) << "a luminance raster writes back the PNG it came from";
+  std::vector<uint8_t> rgba(4 * 3);
+  for (const RasterArt* raster : {source.document.Art().Raster(ink), &luminance}) {
+    RasterRowToRgba(*raster, 0, rgba.data());
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(rgba[4 * x], 255 - inkSamples[x]) << "pixel " << x << (raster == &luminance ? " of the file" : "");
+    }
+  }
 }
 
 }  // namespace
