@@ -307,7 +307,8 @@ ErrorCode Host::SetUndoTexts(std::string_view undoText, std::string_view redoTex
 
 void Host::LoadPreferences() {
   if (options_.preferencesDirectory.empty()) return;
-  LoadedPreferences loaded = LoadPreferencesFile(options_.preferencesDirectory);
+  // A host that never saves has no reason to move an unusable file aside.
+  LoadedPreferences loaded = LoadPreferencesFile(options_.preferencesDirectory, options_.persistPreferences);
   preferences_.Replace(std::move(loaded.values));
   preferenceWarnings_ = std::move(loaded.warnings);
 }

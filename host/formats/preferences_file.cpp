@@ -5,6 +5,7 @@
 #include "formats/preferences_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -448,7 +449,7 @@ PreferencesFileResult SerializePreferences(const PreferenceMap& values, std::str
   return {};
 }
 
-LoadedPreferences LoadPreferencesFile(const std::filesystem::path& directory) {
+LoadedPreferences LoadPreferencesFile(const std::filesystem::path& directory, bool moveAsideUnusable) {
   LoadedPreferences loaded;
   if (directory.empty()) {
     loaded.warnings.push_back(
@@ -477,10 +478,22 @@ LoadedPreferences LoadPreferencesFile(const std::filesystem::path& directory) {
     loaded.values = std::move(parsed->values);
     return loaded;
   }
+  if (!moveAsideUnusable) {
+    loaded.warnings.push_back("The preferences file " + file.string() + " was not used: " + problem +
+                              ". It was left as it is and the defaults are used.");
+    return loaded;
+  }
   // Whatever is there may be the user's only copy of their settings: move it
-  // out of the way of the next save instead of letting the save replace it.
-  const std::filesystem::path backup = directory / kPreferencesBackupFileName;
-  if (rename(file.c_str(), backup.c_str()) == 0) {
+  // out of the way of the next save instead of letting the save replace it,
+  // and never over an earlier copy (.bak, then .bak.1, .bak.2, ...).
+  std::filesystem::path backup = directory / kPreferencesBackupFileName;
+  int renamed = -1;
+  for (int number = 0; number <= kMaxPreferencesBackups; ++number) {
+    if (number > 0) backup = directory / (std::string(kPreferencesBackupFileName) + "." + std::to_string(number));
+    renamed = renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE);
+    if (renamed == 0 || errno != EEXIST) break;
+  }
+  if (renamed == 0) {
     loaded.warnings.push_back("The preferences file " + file.string() + " was not used: " + problem +
                               ". It was kept as " + backup.string() + " and the defaults are used.");
   } else {

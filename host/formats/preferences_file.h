@@ -27,6 +27,8 @@ namespace contorneum::host {
 inline constexpr std::string_view kPreferencesFileName = "preferences.json";
 // Where a corrupt file is kept, beside the original, replacing an older one.
 inline constexpr std::string_view kPreferencesBackupFileName = "preferences.json.bak";
+// The numbered copies after it stop here; past it the file is left in place.
+inline constexpr int kMaxPreferencesBackups = 99;
 inline constexpr std::string_view kPreferencesFormatMarker = "contorneum-preferences";
 inline constexpr int64_t kPreferencesFormatVersion = 1;
 // A few hundred preferences take a few kilobytes; anything near this size is
@@ -75,10 +77,14 @@ struct LoadedPreferences {
 
 // Reads `directory`/preferences.json. A missing file gives an empty map and no
 // warning. A file that cannot be used (not JSON, another format, a wrong
-// structure, truncated, empty, too large, not a regular file) is renamed to
-// preferences.json.bak, so the user's values are never lost to the next save,
-// and the result is an empty map with a warning saying where it was kept.
-[[nodiscard]] LoadedPreferences LoadPreferencesFile(const std::filesystem::path& directory);
+// structure, truncated, empty, too large, unreadable, not a regular file)
+// gives an empty map and a warning; with moveAsideUnusable (a host that will
+// save them) it is first renamed to preferences.json.bak, or .bak.1, .bak.2
+// ... when that exists, so the user's values are never lost to the next save
+// and no earlier copy is replaced. A host that never saves (the command line)
+// leaves it where it is.
+[[nodiscard]] LoadedPreferences LoadPreferencesFile(const std::filesystem::path& directory,
+                                                    bool moveAsideUnusable = true);
 
 // Replaces `directory`/preferences.json with `values`, creating the folder
 // (mode 0700) if needed. The document goes to a temporary file (mode 0600) in

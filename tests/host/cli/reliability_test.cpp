@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -279,6 +280,30 @@ TEST_F(ReliabilityTest, AFullDiskIsAMessageAndNoFile) {
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_NE(run.err.find("cannot write small/out.svg: No space left on device"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "") << "left on the full file system";
+}
+
+// --- Preferences ------------------------------------------------------------------
+
+TEST_F(ReliabilityTest, TheCommandLineLeavesUnusablePreferencesWhereTheyAre) {
+  const std::filesystem::path file = folder_ / "config" / "preferences.json";
+  // A corrupt file, a folder and a FIFO in the file's place (a mode-000 file
+  // is the same case for a user other than root).
+  const std::function<void()> makers[] = {
+      [&] { WriteBytes(file, "{ not json"); },
+      [&] { std::filesystem::create_directory(file); },
+      [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); },
+  };
+  for (const auto& make : makers) {
+    make();
+    const Result run = Run({"vectorize", "in.pgm", "-o", "out.svg"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("was not used"), std::string::npos) << run.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "config"))
+      left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"preferences.json"}) << run.err;
+    std::filesystem::remove_all(file);
+  }
 }
 
 // --- File names -------------------------------------------------------------------
