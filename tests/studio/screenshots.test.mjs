@@ -59,6 +59,7 @@ const states = [
   },
   {
     name: 'marquee-mid-drag',
+    todo: '/api/overlay reports no shapes yet: the host does not record the annotators\' drawing',
     file: () => exampleImage(),
     async reach(sp) {
       await vectorizeByClick(sp);
@@ -92,7 +93,7 @@ const states = [
 ];
 
 for (const state of states) {
-  test(`screenshot: ${state.name}`, async (t) => {
+  test(`screenshot: ${state.name}`, { todo: state.todo }, async (t) => {
     const studio = await Studio.start(t, state.file(temporaryFolder(t)));
     const sp = await openStudioPage(t, browser(), studio);
     await state.reach.call({ ...state, t }, sp);

@@ -6,6 +6,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { onCleanup } from './cleanup.mjs';
 import { hooks } from './hooks.mjs';
+import { decodePng } from './png.mjs';
 
 export const VIEWPORT = { width: 1280, height: 800 };
 
@@ -139,6 +140,8 @@ export class StudioPage {
   async clickElement(selector) {
     const element = this.page.locator(selector);
     await element.waitFor({ state: 'visible', timeout: 15_000 });
+    // As a person does, wait while the page shows it disabled (the host busy).
+    await this.page.waitForFunction((e) => !e.disabled, await element.elementHandle(), { timeout: 15_000 });
     const box = await element.boundingBox();
     await this.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
     await this.mouse.down();
@@ -174,6 +177,14 @@ export class StudioPage {
     await whileDown({ from, to });
     await this.mouse.up();
     return { from, to };
+  }
+
+  // The grey level (0 to 255) the page shows at a point of user space.
+  async greyAt(x, y) {
+    const p = await this.screenPoint(x, y);
+    const shot = decodePng(await this.page.screenshot({ clip: { x: Math.round(p.x) - 1, y: Math.round(p.y) - 1, width: 3, height: 3 } }));
+    const centre = (1 * 3 + 1) * 4;
+    return (shot.rgba[centre] + shot.rgba[centre + 1] + shot.rgba[centre + 2]) / 3;
   }
 
   // How many elements of selector the page shows (hidden ones not counted).

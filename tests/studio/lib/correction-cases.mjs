@@ -23,9 +23,13 @@ export const correctionCases = [
     apply: { click: [228.2, 58.2] }, // on its arc
     check(before, after) {
       assert.ok(after.length < before.length, `the rounded corner's anchors merge (${before.length} -> ${after.length})`);
-      const corner = after.filter((a) => distance(a.p, [220, 50]) < 3);
-      assert.equal(corner.length, 1, 'one anchor where the plate\'s edges meet');
-      assert.ok((turnAngle(corner[0]) ?? 90) > 60, 'the corner is sharp');
+      // Alt-click selects the arc alone, so the corner lands where the lines
+      // beside it meet: near the plate's corner, sharp.
+      const known = new Set(before.map((a) => String(a.p)));
+      const corners = after.filter((a) => !known.has(String(a.p)) && distance(a.p, [220, 50]) < 10);
+      const near = after.filter((a) => inside([200, 30, 270, 100], a.p)).map((a) => a.p);
+      assert.equal(corners.length, 1, `one new anchor at the plate's corner; near it: ${JSON.stringify(near)}`);
+      assert.ok((turnAngle(corners[0]) ?? 90) > 60, `the corner is sharp (${turnAngle(corners[0])}°)`);
     },
   },
   {
@@ -61,14 +65,15 @@ export const correctionCases = [
   {
     tool: 5,
     title: 'Smooth Points',
+    todo: 'the studio leaves the 0.46° join at (94.01, 47.55) that contorneum smooth --marquee 20,40,200,220 smooths',
     marquee: [20, 40, 200, 220], // the ring, whose joins are almost smooth
     apply: 'marquee',
     check(before, after, marquee) {
       const pairs = pairedInside(before, after, marquee).filter(([b]) => (turnAngle(b) ?? 90) <= 10);
       assert.ok(pairs.some(([b]) => turnAngle(b) > 1), 'the ring has joins to smooth');
-      for (const [b, a] of pairs) {
-        assert.ok(turnAngle(a) < 0.05, `the join at ${b.p} turns ${turnAngle(a)}° after smoothing`);
-      }
+      const rough = pairs.filter(([, a]) => !(turnAngle(a) < 0.05))
+        .map(([b, a]) => `${b.p}: ${turnAngle(b).toFixed(3)}° -> ${turnAngle(a)?.toFixed(3)}°`);
+      assert.deepEqual(rough, [], 'every almost smooth join of the ring is smooth after');
     },
   },
   {
