@@ -317,15 +317,19 @@ TEST_F(ToolCliTest, OutputsByExtensionAndCompressedInput) {
   EXPECT_EQ(Work("out.pdf").rfind("%PDF", 0), 0u);
 }
 
-// A write that cannot complete (the target is a folder) leaves the folder as
-// it was and no temporary beside it.
+// An output that is a folder is refused before any work, and a write that
+// cannot complete (its folder does not exist) fails: neither leaves anything
+// behind.
 TEST_F(ToolCliTest, AFailedWriteLeavesNoPartialFile) {
   std::filesystem::create_directories(folder_ / "work" / "taken.svg");
-  const ProcessRun run = Run({"simplify", "lines.svg", "-o", "taken.svg"});
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(run.err.rfind("contorneum: ", 0), 0u) << run.err;
-  EXPECT_TRUE(std::filesystem::is_directory(folder_ / "work" / "taken.svg"));
+  const ProcessRun refused = Run({"simplify", "lines.svg", "-o", "taken.svg"});
+  EXPECT_EQ(refused.exitCode, 2) << refused.err;
+  EXPECT_NE(refused.err.find("taken.svg"), std::string::npos) << refused.err;
   EXPECT_TRUE(std::filesystem::is_empty(folder_ / "work" / "taken.svg"));
+
+  const ProcessRun failed = Run({"simplify", "lines.svg", "-o", "missing/out.svg"});
+  EXPECT_EQ(failed.exitCode, 1) << failed.err;
+  EXPECT_EQ(failed.err.rfind("contorneum: ", 0), 0u) << failed.err;
   EXPECT_EQ(WorkFiles(), (std::vector<std::string>{"lines.svg", "taken.svg"}));
 }
 
