@@ -279,14 +279,17 @@ TEST_P(CorruptPreferencesTest, FileIsKeptAsideAndDefaultsAreUsed) {
   EXPECT_TRUE(loaded.values.empty());
   ASSERT_EQ(loaded.warnings.size(), 1u);
   const std::string& warning = loaded.warnings[0];
+  // An earlier copy is never replaced: this one goes beside it.
+  const fs::path kept = backup().string() + ".1";
   EXPECT_NE(warning.find(file().string()), std::string::npos) << warning;
-  EXPECT_NE(warning.find(backup().string()), std::string::npos) << warning;
+  EXPECT_NE(warning.find(kept.string()), std::string::npos) << warning;
   EXPECT_NE(warning.find(c.reason), std::string::npos) << warning;
   EXPECT_FALSE(fs::exists(file()));
-  EXPECT_EQ(ReadFile(backup()), c.bytes) << "the original must be kept byte for byte";
-  // The next save starts afresh and leaves the kept copy alone.
+  EXPECT_EQ(ReadFile(backup()), "an older backup");
+  EXPECT_EQ(ReadFile(kept), c.bytes) << "the original must be kept byte for byte";
+  // The next save starts afresh and leaves the kept copies alone.
   ASSERT_TRUE(SavePreferencesFile(directory_, SampleMap()).ok);
-  EXPECT_EQ(ReadFile(backup()), c.bytes);
+  EXPECT_EQ(ReadFile(kept), c.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
