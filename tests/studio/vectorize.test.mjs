@@ -14,8 +14,6 @@ import { exampleImage, runCli, Studio, temporaryFolder } from './lib/studio.mjs'
 
 const browser = sharedBrowser(test);
 
-const INVERTED_TODO = 'the host\'s SVG writer embeds grey images inverted (document.svg and --keep-raster alike)';
-
 async function openExample(t) {
   const studio = await Studio.start(t, exampleImage());
   const sp = await openStudioPage(t, browser(), studio);
@@ -26,7 +24,7 @@ test('a click with the Vectorize tool traces the image into paths the view shows
   const { studio, sp } = await openExample(t);
   assert.deepEqual(pathData(await documentSvg(studio)), [], 'the example opens as an image alone');
   await sp.settle();
-  await t.test('the view shows the image as it is: white paper, black ink', { todo: INVERTED_TODO }, async () => {
+  await t.test('the view shows the image as it is: white paper, black ink', async () => {
     // A white gap above the plate and the inside of the tallest bar.
     assert.ok(await sp.greyAt(320, 20) > 200, 'paper is light');
     assert.ok(await sp.greyAt(551, 290) < 60, 'ink is dark');
