@@ -467,7 +467,19 @@ ErrorCode ArtTree::SetSource(ArtId art, std::shared_ptr<const SourceMarkup> sour
   return kNoError;
 }
 
-bool ArtTree::SameContent(const ArtTree& other) const {
+namespace {
+
+// Bodies that differ only in which anchors are selected.
+bool SameBodyExceptSelection(const std::shared_ptr<ArtBody>& a, const std::shared_ptr<ArtBody>& b) {
+  if (SameShared(a, b)) return true;
+  const PathArt* pathA = a ? std::get_if<PathArt>(a.get()) : nullptr;
+  const PathArt* pathB = b ? std::get_if<PathArt>(b.get()) : nullptr;
+  return pathA != nullptr && pathB != nullptr && pathA->SameExceptSelection(*pathB);
+}
+
+}  // namespace
+
+bool ArtTree::SameContent(const ArtTree& other, bool ignoreSelection) const {
   if (liveCount_ != other.liveCount_) return false;
   const size_t count = std::max(nodes_.size(), other.nodes_.size());
   for (size_t slot = 1; slot < count; ++slot) {
@@ -478,11 +490,13 @@ bool ArtTree::SameContent(const ArtTree& other) const {
     if (serialA != serialB) return false;
     if (serialA == 0) continue;
     if (a->parent != b->parent || a->firstChild != b->firstChild || a->lastChild != b->lastChild ||
-        a->prev != b->prev || a->next != b->next || a->kind != b->kind || a->attributes != b->attributes ||
-        a->layerRoot != b->layerRoot || !SameShared(a->body, b->body) || !SameShared(a->tags, b->tags) ||
-        !SameShared(a->source, b->source)) {
+        a->prev != b->prev || a->next != b->next || a->kind != b->kind || a->layerRoot != b->layerRoot ||
+        !SameShared(a->tags, b->tags) || !SameShared(a->source, b->source)) {
       return false;
     }
+    const uint32_t ignored = ignoreSelection ? uint32_t{kArtSelected} : 0;
+    if ((a->attributes & ~ignored) != (b->attributes & ~ignored)) return false;
+    if (ignoreSelection ? !SameBodyExceptSelection(a->body, b->body) : !SameShared(a->body, b->body)) return false;
   }
   return true;
 }

@@ -115,7 +115,7 @@ class ArtTree {
 
   // Whether both trees hold the same art with the same ids, links, attributes,
   // bodies, tags and sources (free slots are not compared).
-  bool SameContent(const ArtTree& other) const;
+  bool SameContent(const ArtTree& other, bool ignoreSelection = false) const;
   // Grows with every change; two equal readings mean nothing was changed.
   uint64_t ChangeCount() const { return changeCount_; }
 

@@ -88,8 +88,9 @@ class Document {
 
   // Grows with every change to the document, art included.
   uint64_t ChangeCount() const { return changeCount_ + art_.ChangeCount(); }
-  // Whether both documents hold the same content with the same identities.
-  bool SameContent(const Document& other) const;
+  // Whether both documents hold the same content with the same identities;
+  // with ignoreSelection, whatever is selected in each.
+  bool SameContent(const Document& other, bool ignoreSelection = false) const;
   // Exchanges the content of both documents (undo and redo). Identities that
   // live on one side keep naming the same art there; no id is ever reused.
   void SwapContent(Document& other) noexcept;

@@ -81,6 +81,10 @@ class PathArt {
   std::optional<RealRect> Bounds() const;
 
   friend bool operator==(const PathArt&, const PathArt&) = default;
+  // The same anchors, closed flag and style, whatever is selected.
+  bool SameExceptSelection(const PathArt& other) const {
+    return segments_ == other.segments_ && closed_ == other.closed_ && style_ == other.style_;
+  }
 
  private:
   bool RangeInside(int32_t first, int32_t count) const;

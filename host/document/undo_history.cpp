@@ -52,6 +52,10 @@ ErrorCode UndoHistory::EndTransaction(TransactionEnd end) {
     return kNoError;
   }
   if (document_.ChangeCount() == startChangeCount_ || document_.SameContent(start)) return kNoError;
+  // Selecting is no step of its own, as in any drawing program: a change of
+  // the selection alone, without undo texts, neither becomes a step nor
+  // drops what Redo would bring back.
+  if (undoText_.empty() && redoText_.empty() && document_.SameContent(start, true)) return kNoError;
   try {
     undo_.push_back(Step{std::move(start), std::move(undoText_), std::move(redoText_)});
   } catch (const std::bad_alloc&) {

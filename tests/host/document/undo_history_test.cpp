@@ -125,6 +125,36 @@ TEST_F(UndoHistoryTest, TransactionsThatChangeNothingRecordNothing) {
   }
 }
 
+// Selecting art or anchors is no step: without undo texts it records nothing
+// and leaves Redo as it was; the same change made by an operation that names
+// itself is a step.
+TEST_F(UndoHistoryTest, ASelectionChangeAloneIsNoStep) {
+  ArtId path;
+  Commit([&] {
+    ASSERT_EQ(Art().NewArt(ArtKind::kPath, PaintOrder::kInsideOnTop, root_, &path), kNoError);
+    ASSERT_EQ(Art().EditPath(path)->SetSegmentCount(2), kNoError);
+  });
+  Commit([&] { ASSERT_EQ(Art().SetAttributes(path, kArtHidden, kArtHidden), kNoError); }, "Hide");
+  ASSERT_EQ(history_.Undo(), kNoError);
+  ASSERT_EQ(history_.RedoCount(), 1u);
+
+  const auto select = [&] {
+    ASSERT_EQ(Art().SetAttributes(path, kArtSelected, kArtSelected), kNoError);
+    ASSERT_EQ(Art().EditPath(path)->SetSelectState(1, SegmentSelectState::kAnchor), kNoError);
+  };
+  ASSERT_EQ(history_.BeginTransaction(), kNoError);
+  select();
+  ASSERT_EQ(history_.EndTransaction(TransactionEnd::kCommit), kNoError);
+  EXPECT_EQ(history_.UndoCount(), 1u);
+  EXPECT_EQ(history_.UndoText(), "Undo Change") << "the step below stays on top";
+  EXPECT_EQ(history_.RedoCount(), 1u) << "Redo still brings back the hidden path";
+  EXPECT_EQ(Art().Path(path)->SelectState(1), SegmentSelectState::kAnchor) << "the selection itself stays";
+
+  ASSERT_EQ(Art().SetAttributes(path, kArtSelected, 0), kNoError);
+  Commit(select, "Select");
+  EXPECT_EQ(history_.UndoCount(), 2u);
+}
+
 TEST_F(UndoHistoryTest, AbandonPutsTheDocumentBack) {
   ArtId existing;
   Commit(
