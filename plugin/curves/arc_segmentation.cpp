@@ -41,6 +41,13 @@ constexpr double kMinWeightSum = 1e-8;
 // Handles of a straight piece lie at 0.2 of its length.
 constexpr double kStraightHandleShare = 0.2;
 constexpr double kMinHalfSweep = 1e-8;
+// A line is refitted as a circle only when the circle bends off its chord by
+// at least this many tolerances.
+constexpr double kMinLineBend = 0.5;
+// ... or when it turns by 15 degrees or more (a small corner arc).
+constexpr double kMaxLineSweep = 0.261799387799149;
+// A closed loop starts at a vertex turning by more than 45 degrees, if any.
+constexpr double kMinStartCornerTurn = 0.785398163397448;
 
 struct Segmenter {
   const Outline& outline;
@@ -275,16 +282,20 @@ void GrowAlongCircle(const Segmenter& seg, FitPrimitive* s) {
   s->arc.endAngle = static_cast<float>(NormalizeAngle(endDirection + quarter));
 }
 
-void GrowArc(const Segmenter& seg, FitPrimitive* piece) {
+// Whether the arc took the piece farther than its initial line.
+bool GrowArc(const Segmenter& seg, FitPrimitive* piece) {
   FitPrimitive s = *piece;
+  bool grown = false;
   for (int32_t steps = 0; steps < seg.outline.count; ++steps) {
-    if (!FitCircleThroughPiece(seg, s.first, s.last, s.len, &s.arc)) return;
+    if (!FitCircleThroughPiece(seg, s.first, s.last, s.len, &s.arc)) return grown;
     GrowAlongCircle(seg, &s);
     if (!(s.len > piece->len && s.arc.arcLength - piece->arc.arcLength > -kArcShortfall * seg.tolerance))
-      return;
+      return grown;
     *piece = s;
-    if (piece->last == seg.stop) return;
+    grown = true;
+    if (piece->last == seg.stop) return grown;
   }
+  return grown;
 }
 
 void TrimHook(const Segmenter& seg, FitPrimitive* piece) {
@@ -345,7 +356,13 @@ void TrimEndError(const Segmenter& seg, FitPrimitive* piece) {
   double m = ClampWindow(kErrorWindowShare * piece->len, kErrorWindowMin * tol, kErrorWindowMax * tol);
   FitPrimitive s = *piece;
   if (!(kErrorMinLength * tol < s.len && seg.Len(s.last) < m && kErrorMinRadius * tol < s.arc.radius)) return;
-  double error = EndError(seg, *piece);
+  // The arc growth leaves the flag of the initial line on a piece that holds
+  // a circle; measured against its chord, a grown arc always looks poor at
+  // its end and would lose its last vertices, which end a corner arc short of
+  // the side that follows, with a kink there. It is measured as what it is.
+  FitPrimitive measured = *piece;
+  SetArcFlag(&measured, piece->arc.radius < kStraightRadius);
+  double error = EndError(seg, measured);
   int32_t l = piece->last;
   for (;;) {
     m -= seg.Len(l);
@@ -363,6 +380,11 @@ void TrimEndError(const Segmenter& seg, FitPrimitive* piece) {
   }
 }
 
+// How far a circular arc stands off its chord.
+double Sagitta(const ArcGeometry& arc) {
+  return arc.radius * (1 - std::cos(std::fabs(static_cast<double>(arc.sweep)) / 2));
+}
+
 void ExtendToMinimumLength(const Segmenter& seg, FitPrimitive* piece) {
   int32_t j = piece->last;
   while (piece->len < seg.tolerance && j != seg.stop) {
@@ -372,6 +394,36 @@ void ExtendToMinimumLength(const Segmenter& seg, FitPrimitive* piece) {
   if (j == piece->last && IsCurve(*piece)) return;
   piece->last = j;
   SetArcFlag(piece, FitCircleThroughPiece(seg, piece->first, j, piece->len, &piece->arc));
+}
+
+// A rest of the outline shorter than the tolerance, left between the piece's
+// end and the stop index, would become a piece of its own of under the
+// minimum length, with nothing left to extend it: at a closed loop's start
+// corner a stub that the joins then curl. Within a tolerance of the piece's
+// end, it joins the piece instead.
+void TakeShortRest(const Segmenter& seg, FitPrimitive* piece) {
+  if (piece->last == seg.stop) return;
+  const double rest = PolygonLength(seg, piece->last, seg.stop);
+  if (!(rest < seg.tolerance)) return;
+  piece->last = seg.stop;
+  if (!IsCurve(*piece)) {
+    FinishInitialLine(seg, piece);
+    return;
+  }
+  piece->len = static_cast<float>(piece->len + rest);
+  SetArcFlag(piece, FitCircleThroughPiece(seg, piece->first, piece->last, piece->len, &piece->arc));
+}
+
+// A piece that no circle took farther than its initial line is a line within
+// the tolerance; the trims and the minimum length then refit it as the circle
+// through its ends and middle. When that circle bends off the chord by less
+// than half the tolerance, the bend is one vertex of a corner arc that the
+// line took in at an end, not a curve: drawn as one, the side bulges and
+// meets the corner with a jump in curvature. It stays straight.
+void KeepNearlyStraightLine(const Segmenter& seg, FitPrimitive* piece) {
+  if (!IsCurve(*piece)) return;
+  if (!(Sagitta(piece->arc) < kMinLineBend * seg.tolerance && std::fabs(piece->arc.sweep) < kMaxLineSweep)) return;
+  FinishInitialLine(seg, piece);
 }
 
 void CheckArc(FitPrimitive* piece) {
@@ -401,16 +453,38 @@ void SetControlPoints(const Segmenter& seg, FitPrimitive* piece) {
 
 void BuildPiece(const Segmenter& seg, FitPrimitive* piece) {
   BuildInitialLine(seg, piece);
-  GrowArc(seg, piece);
+  const bool grown = GrowArc(seg, piece);
   TrimHook(seg, piece);
   TrimEndError(seg, piece);
   ExtendToMinimumLength(seg, piece);
+  TakeShortRest(seg, piece);
+  if (!grown) KeepNearlyStraightLine(seg, piece);
   CheckArc(piece);
   // Every piece moves on by at least one vertex, so the loop always ends.
   if (piece->last == piece->first && piece->first != seg.stop) {
     piece->last = seg.outline.Next(piece->first);
     FinishInitialLine(seg, piece);
   }
+}
+
+// A closed loop has no ends of its own, so its pieces start at its sharpest
+// corner when it has one: started elsewhere, the loop's last piece ends
+// wherever the walk around happens to stop, which at a tip leaves a short
+// arc over the tip instead of a corner.
+void StartAtSharpestCorner(const Outline& outline) {
+  int32_t sharpest = 0;
+  double largestTurn = kMinStartCornerTurn;
+  for (int32_t i = 0; i < outline.count; ++i) {
+    const Point2 in = outline.At(i) - outline.At(outline.Previous(i));
+    const Point2 out = outline.At(outline.Next(i)) - outline.At(i);
+    if (Dot(in, in) == 0 || Dot(out, out) == 0) continue;
+    const double turn = std::fabs(NormalizeAngle(DirectionOf(out) - DirectionOf(in)));
+    if (turn > largestTurn) {
+      largestTurn = turn;
+      sharpest = i;
+    }
+  }
+  std::rotate(outline.vertices, outline.vertices + sharpest, outline.vertices + outline.count);
 }
 
 }  // namespace
@@ -439,6 +513,7 @@ ErrorCode SegmentContourOutline(MemHandle points, bool cyclic, double tolerance,
   HandleLock lock;
   if (ErrorCode error = lock.Lock(points)) return error;
   const Outline outline{lock.As<OutlinePoint>(), count, cyclic};
+  if (cyclic) StartAtSharpestCorner(outline);
   ComputeLengthsAndWeights(outline);
   ChunkedRecordList<FitPrimitive> pieces(kPrimitiveChunk);
   if (ErrorCode error = pieces.Create()) return error;

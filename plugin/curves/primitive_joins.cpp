@@ -51,8 +51,45 @@ Point2 IntersectionOfTangents(Point2 a, double da, Point2 c, double dc) {
   return a + t * ua;
 }
 
+// The polygon sides on either side of a joint that hold it near the outline.
+constexpr int32_t kJointSides = 3;
+constexpr int kJointSearchSteps = 16;
+
 Point2 ProjectOntoLine(Point2 p, Point2 through, Point2 u) {
   return through + Dot(p - through, u) * u;
+}
+
+// The distance of p from the polygon sides around vertex k.
+double DistanceFromSidesAround(const Outline& outline, int32_t k, Point2 p) {
+  double nearest = INFINITY;
+  int32_t i = k;
+  for (int32_t back = 0; back < kJointSides && (outline.cyclic || i > 0); ++back) i = outline.Previous(i);
+  for (int32_t side = 0; side < 2 * kJointSides && side < outline.count; ++side) {
+    const int32_t next = outline.Next(i);
+    if (!outline.cyclic && next == 0) break;
+    const Point2 a = outline.At(i);
+    const Point2 d = outline.At(next) - a;
+    const double lengthSquared = Dot(d, d);
+    const double t = lengthSquared == 0 ? 0 : std::clamp(Dot(p - a, d) / lengthSquared, 0.0, 1.0);
+    nearest = std::min(nearest, Distance(p, a + t * d));
+    i = next;
+  }
+  return nearest;
+}
+
+// Where the tangents of a sharp tip cross far beyond the traced tip, the
+// joint would overshoot the outline by more than the tolerance. It goes from
+// the midpoint towards the crossing only as far as it stays within the
+// tolerance of the polygon around the join.
+Point2 HeldNearOutline(const Outline& outline, int32_t vertex, Point2 middle, Point2 crossing, double tolerance) {
+  if (DistanceFromSidesAround(outline, vertex, crossing) <= tolerance) return crossing;
+  if (DistanceFromSidesAround(outline, vertex, middle) > tolerance) return middle;
+  double near = 0, far = 1;
+  for (int step = 0; step < kJointSearchSteps; ++step) {
+    const double s = (near + far) / 2;
+    (DistanceFromSidesAround(outline, vertex, middle + s * (crossing - middle)) <= tolerance ? near : far) = s;
+  }
+  return middle + near * (crossing - middle);
 }
 
 }  // namespace
@@ -89,7 +126,7 @@ ErrorCode RefinePieces(const ContourPieces& contour, const Outline& outline, con
   return kNoError;
 }
 
-void PlaceJoints(const ContourPieces& contour, double tolerance) {
+void PlaceJoints(const ContourPieces& contour, double tolerance, const Outline* outline) {
   const double limit = JointLimit(tolerance);
   for (int32_t k = 0; k < PairCount(contour); ++k) {
     const int32_t ia = PairFirst(contour, k);
@@ -101,6 +138,14 @@ void PlaceJoints(const ContourPieces& contour, double tolerance) {
     if (!HasSmoothJoin(a) && std::fabs(sine) >= kParallelSine) {
       const Point2 crossing = IntersectionOfTangents(P3(a), a.arc.endAngle, P0(c), c.arc.startAngle);
       if (Distance(crossing, middle) <= limit) joint = crossing;
+      if (outline != nullptr && joint == crossing) {
+        joint = HeldNearOutline(*outline, a.last, middle, crossing, tolerance);
+      }
+    } else if (IsCurve(a) != IsCurve(c)) {
+      // A straight piece is drawn from joint to joint: the midpoint would
+      // tilt it off its fitted line. The joint slides onto that line instead.
+      joint = IsCurve(a) ? ProjectOntoLine(middle, P0(c), UnitAt(c.arc.startAngle))
+                         : ProjectOntoLine(middle, P3(a), UnitAt(a.arc.endAngle));
     }
     a.p3 = ToRealPoint(joint);
     c.p0 = a.p3;
@@ -111,7 +156,7 @@ ErrorCode JoinPieces(const ContourPieces& contour, const Outline& outline, const
                      double tolerance) {
   MarkSmoothJoins(contour, tolerance);
   if (ErrorCode error = RefinePieces(contour, outline, binomial, tolerance)) return error;
-  PlaceJoints(contour, tolerance);
+  PlaceJoints(contour, tolerance, &outline);
   return kNoError;
 }
 

@@ -48,8 +48,9 @@ void MarkSmoothJoins(const ContourPieces& contour, double tolerance);
 [[nodiscard]] ErrorCode RefinePieces(const ContourPieces& contour, const Outline& outline,
                                      const BinomialTable& binomial, double tolerance);
 
-// Step 3: moves the two ends of every pair to one joint.
-void PlaceJoints(const ContourPieces& contour, double tolerance);
+// Step 3: moves the two ends of every pair to one joint. With the outline,
+// a joint where the tangents cross stays within the tolerance of it.
+void PlaceJoints(const ContourPieces& contour, double tolerance, const Outline* outline = nullptr);
 
 // The whole join pass: steps 1 to 3.
 [[nodiscard]] ErrorCode JoinPieces(const ContourPieces& contour, const Outline& outline,

@@ -29,8 +29,9 @@ namespace contorneum {
 namespace {
 
 // The largest distance allowed between a fitted curve and its outline
-// polygon, in tolerances. Measured: see the distribution the test prints.
-constexpr double kMaxDistanceInTolerances = 2.0;
+// polygon, in tolerances. Measured: see the distribution the test prints
+// (at most 1.35, at tolerance 0.5).
+constexpr double kMaxDistanceInTolerances = 1.4;
 constexpr int kSamplesPerCurve = 24;
 
 using Pixels = std::vector<std::vector<uint8_t>>;  // [y][x], 1 is black
