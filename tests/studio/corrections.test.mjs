@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import test from 'node:test';
 import { openStudioPage, sharedBrowser } from './lib/browser.mjs';
-import { assertRectAmong, dashedRects, documentSvg, vectorizeByClick } from './lib/flows.mjs';
+import { assertRectAmong, dashedRects, hasRectAmong, documentSvg, vectorizeByClick } from './lib/flows.mjs';
 import { correctionCases } from './lib/correction-cases.mjs';
 import { documentAnchors, inside, nearestOutlinePoint, pathData } from './lib/geometry.mjs';
 import { hooks } from './lib/hooks.mjs';
@@ -13,8 +13,6 @@ import { exampleImage, Studio } from './lib/studio.mjs';
 const browser = sharedBrowser(test);
 
 // Set to false once the host records what the annotators draw.
-const UNDO_TEXT_TODO = 'after an undo the host shows "Undo", not the text of the step now on top';
-const OVERLAY_TODO = '/api/overlay reports no shapes yet: the host does not record the annotators\' drawing';
 
 for (const c of correctionCases) {
   test(`${c.title}: marquee, then Alt applies, then Undo restores`, { todo: c.todo }, async (t) => {
@@ -26,15 +24,17 @@ for (const c of correctionCases) {
 
     // The plain marquee: dotted while dragging, anchors selected after.
     await sp.drag(c.marquee, ({ from, to }) => t.test('the dotted marquee shows while dragging',
-      { todo: OVERLAY_TODO }, async () => {
+      async () => {
         // Within two screen pixels: the page's pixels, converted, are where
         // the host draws the rectangle.
         const slack = 2 / from.scale;
         let rects = [];
         const deadline = Date.now() + 10_000;
         while (Date.now() < deadline) {
+          // The page sends the drag's steps one at a time: the host may
+          // still show an earlier one.
           rects = await dashedRects(studio, height);
-          if (rects.length > 0) break;
+          if (hasRectAmong(rects, c.marquee, slack)) break;
           await new Promise((r) => setTimeout(r, 50));
         }
         assertRectAmong(rects, c.marquee, slack);
@@ -69,7 +69,7 @@ for (const c of correctionCases) {
     await sp.clickElement(hooks.undo);
     const undone = await studio.waitForState((s) => s.redo === `Redo ${c.title}`, `"Redo ${c.title}"`);
     assert.equal(await documentSvg(studio), selectedDocument, 'Undo gives back the document exactly');
-    await t.test('the step below shows its own undo text again', { todo: UNDO_TEXT_TODO }, () => {
+    await t.test('the step below shows its own undo text again', () => {
       assert.equal(undone.undo, 'Undo Vectorize');
     });
   });

@@ -59,7 +59,6 @@ const states = [
   },
   {
     name: 'marquee-mid-drag',
-    todo: '/api/overlay reports no shapes yet: the host does not record the annotators\' drawing',
     file: () => exampleImage(),
     async reach(sp) {
       await vectorizeByClick(sp);

@@ -110,10 +110,14 @@ export class Overlay {
     const cls = shape.dash ? 'shape dash' : 'shape';
     let node;
     if (shape.kind === 'rect' && points.length >= 2) {
-      const [a, b] = points;
+      // A rectangle comes as two or four corners: draw the box around them.
+      const xs = points.map((p) => p[0]);
+      const ys = points.map((p) => p[1]);
+      const left = Math.min(...xs);
+      const top = Math.min(...ys);
       node = element('rect', {
-        x: String(Math.min(a[0], b[0])), y: String(Math.min(a[1], b[1])),
-        width: String(Math.abs(b[0] - a[0])), height: String(Math.abs(b[1] - a[1])),
+        x: String(left), y: String(top),
+        width: String(Math.max(...xs) - left), height: String(Math.max(...ys) - top),
       });
     } else {
       node = element('polyline', { points: points.map((p) => `${p[0]},${p[1]}`).join(' ') });

@@ -25,11 +25,17 @@ export async function dashedRects(studio, height) {
     .map((s) => s.points.map(([h, v]) => [h, height - v]));
 }
 
-// Asserts that one of rects spans the corners of `rect` within `slack`.
-export function assertRectAmong(rects, [x0, y0, x1, y1], slack) {
-  const box = (points) => [Math.min(...points.map((p) => p[0])), Math.min(...points.map((p) => p[1])),
-    Math.max(...points.map((p) => p[0])), Math.max(...points.map((p) => p[1]))];
+const boxOf = (points) => [Math.min(...points.map((p) => p[0])), Math.min(...points.map((p) => p[1])),
+  Math.max(...points.map((p) => p[0])), Math.max(...points.map((p) => p[1]))];
+
+// Whether one of rects spans the corners of `rect` within `slack`.
+export function hasRectAmong(rects, [x0, y0, x1, y1], slack) {
   const wanted = [Math.min(x0, x1), Math.min(y0, y1), Math.max(x0, x1), Math.max(y0, y1)];
-  const found = rects.map(box).some((b) => b.every((value, k) => Math.abs(value - wanted[k]) <= slack));
-  assert.ok(found, `no dashed rectangle at ${JSON.stringify(wanted)} (±${slack}) among ${JSON.stringify(rects.map(box))}`);
+  return rects.map(boxOf).some((b) => b.every((value, k) => Math.abs(value - wanted[k]) <= slack));
+}
+
+// Asserts that one of rects spans the corners of `rect` within `slack`.
+export function assertRectAmong(rects, rect, slack) {
+  assert.ok(hasRectAmong(rects, rect, slack),
+    `no dashed rectangle at ${JSON.stringify(rect)} (±${slack}) among ${JSON.stringify(rects.map(boxOf))}`);
 }
