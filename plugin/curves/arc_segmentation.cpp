@@ -44,10 +44,13 @@ constexpr double kMinHalfSweep = 1e-8;
 // A line is refitted as a circle only when the circle bends off its chord by
 // at least this many tolerances.
 constexpr double kMinLineBend = 0.5;
-// ... or when it turns by 15 degrees or more (a small corner arc).
-constexpr double kMaxLineSweep = 0.261799387799149;
-// A closed loop starts at a vertex turning by more than 45 degrees, if any.
+// ... or when it turns by 5 degrees or more (a small corner arc, or a part
+// of a large circle).
+constexpr double kMaxLineSweep = 0.087266462599716;
+// A closed loop starts at a vertex turning by more than 45 degrees, if any,
+// else at a side of at least an eighth of its length (a circle has neither).
 constexpr double kMinStartCornerTurn = 0.785398163397448;
+constexpr double kMinStartSideShare = 0.125;
 
 struct Segmenter {
   const Outline& outline;
@@ -417,9 +420,10 @@ void TakeShortRest(const Segmenter& seg, FitPrimitive* piece) {
 // A piece that no circle took farther than its initial line is a line within
 // the tolerance; the trims and the minimum length then refit it as the circle
 // through its ends and middle. When that circle bends off the chord by less
-// than half the tolerance, the bend is one vertex of a corner arc that the
-// line took in at an end, not a curve: drawn as one, the side bulges and
-// meets the corner with a jump in curvature. It stays straight.
+// than half the tolerance and turns by under 5 degrees, the bend is one
+// vertex of a corner arc that the line took in at an end, not a curve: drawn
+// as one, the side bulges and meets the corner with a jump in curvature. It
+// stays straight.
 void KeepNearlyStraightLine(const Segmenter& seg, FitPrimitive* piece) {
   if (!IsCurve(*piece)) return;
   if (!(Sagitta(piece->arc) < kMinLineBend * seg.tolerance && std::fabs(piece->arc.sweep) < kMaxLineSweep)) return;
@@ -468,15 +472,23 @@ void BuildPiece(const Segmenter& seg, FitPrimitive* piece) {
 }
 
 // A closed loop has no ends of its own, so its pieces start at its sharpest
-// corner when it has one: started elsewhere, the loop's last piece ends
-// wherever the walk around happens to stop, which at a tip leaves a short
-// arc over the tip instead of a corner.
+// corner when it has one, else where a long side begins: started
+// elsewhere, the loop's last piece ends wherever the walk around happens to
+// stop, which at a tip leaves a short arc over the tip instead of a corner,
+// and inside a rounded corner splits the arc there and bends the side that
+// follows.
 void StartAtSharpestCorner(const Outline& outline) {
-  int32_t sharpest = 0;
+  int32_t sharpest = -1;
+  int32_t longest = 0;
   double largestTurn = kMinStartCornerTurn;
+  double longestSide = 0;
   for (int32_t i = 0; i < outline.count; ++i) {
     const Point2 in = outline.At(i) - outline.At(outline.Previous(i));
     const Point2 out = outline.At(outline.Next(i)) - outline.At(i);
+    if (Dot(out, out) > longestSide) {
+      longestSide = Dot(out, out);
+      longest = i;
+    }
     if (Dot(in, in) == 0 || Dot(out, out) == 0) continue;
     const double turn = std::fabs(NormalizeAngle(DirectionOf(out) - DirectionOf(in)));
     if (turn > largestTurn) {
@@ -484,7 +496,15 @@ void StartAtSharpestCorner(const Outline& outline) {
       sharpest = i;
     }
   }
-  std::rotate(outline.vertices, outline.vertices + sharpest, outline.vertices + outline.count);
+  double perimeter = 0;
+  for (int32_t i = 0; i < outline.count; ++i) perimeter += Distance(outline.At(outline.Next(i)), outline.At(i));
+  int32_t start = 0;
+  if (sharpest >= 0) {
+    start = sharpest;
+  } else if (std::sqrt(longestSide) >= kMinStartSideShare * perimeter) {
+    start = longest;
+  }
+  std::rotate(outline.vertices, outline.vertices + start, outline.vertices + outline.count);
 }
 
 }  // namespace

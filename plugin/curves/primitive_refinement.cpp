@@ -142,8 +142,8 @@ ErrorCode RefineCurvePiece(const RefinementInput& input, const FitPrimitive* bef
   // The merge spreads its parameter by city-block length, which runs faster
   // along diagonals: on a traced circle the merged handles come out long and
   // turned, so the arc looks square and its joins kink. The cubic of the
-  // fitted circle itself is taken instead when it stays nearer the samples.
-  {
+  // fitted circle itself is taken instead when it stays nearer the polygon.
+  if (cubics > 1) {
     const double sweep = NormalizeAngle(middleDirection - startDirection) + NormalizeAngle(endDirection - middleDirection);
     const double side = sweep > 0 ? kHalfPi : -kHalfPi;
     const double handle = 4.0 / 3 * radius * std::tan(std::fabs(sweep) / 4);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -262,6 +263,110 @@ TEST_F(FittingPropertyTest, FittedCurvesStayNearTheirOutlines) {
                    std::to_string(values.back()));
     EXPECT_LE(values.back(), kMaxDistanceInTolerances) << "at tolerance " << tolerance;
   }
+}
+
+// Shapes drawn from exact geometry, traced and fitted at tolerance 1.5; the
+// one cyclic contour that is not the image's frame.
+class TrueShapeTest : public FittingPropertyTest {
+ protected:
+  FittedContour FitShape(int width, int height, const std::function<bool(double, double)>& inside,
+                         double tolerance) {
+    Pixels pixels = Blank(width, height);
+    Paint(&pixels, inside);
+    ContourGraph graph;
+    std::vector<FittedContour> shapes;
+    for (FittedContour& contour : Fit(pixels, tolerance, &graph)) {
+      const RealPoint p = contour.pieces.front().p0;
+      if (p.h > 0 && p.v > 0 && p.h < width && p.v < height) shapes.push_back(std::move(contour));
+    }
+    EXPECT_EQ(shapes.size(), 1u) << "one contour besides the frame";
+    if (shapes.empty()) return {};
+    EXPECT_TRUE(shapes[0].cyclic);
+    return shapes[0];
+  }
+};
+
+// A traced circle is drawn round: every join of its arcs is smooth (the
+// merged handles were long and turned, leaving a kink at each quarter) and
+// the curves keep to the exact circle within the half pixel that tracing
+// loses, at several radii.
+TEST_F(TrueShapeTest, ACircleIsSmoothAndRoundAtEveryJoin) {
+  for (double radius : {12.3, 24.6, 48.2, 84.4}) {
+    SCOPED_TRACE(testing::Message() << "radius " << radius);
+    const int side = static_cast<int>(2 * radius) + 10;
+    const double c = side / 2.0 + 0.2;
+    const FittedContour contour =
+        FitShape(side, side, [=](double x, double y) { return std::hypot(x - c, y - c) <= radius; }, 1.5);
+    ASSERT_FALSE(HasFailure());
+    double largest = 0;
+    for (size_t i = 0; i < contour.pieces.size(); ++i) {
+      const FitPrimitive& p = contour.pieces[i];
+      EXPECT_TRUE(IsCurve(p)) << "piece " << i;
+      EXPECT_TRUE(HasSmoothJoin(p)) << "join after piece " << i;
+      for (int k = 0; k <= kSamplesPerCurve; ++k) {
+        const Point2 q = CubicAt(p, double(k) / kSamplesPerCurve);
+        largest = std::max(largest, std::fabs(std::hypot(q.x - c, q.y - c) - radius));
+      }
+    }
+    EXPECT_LE(largest, 0.75);
+  }
+}
+
+// A triangle's apex, wherever the closed outline happens to start, is one
+// corner between two straight sides: no short arc over the tip that the
+// joins would curl.
+TEST_F(TrueShapeTest, ATrianglesTipsAreCornersBetweenStraightSides) {
+  struct Case {
+    double apexDegrees;
+    double shift;  // moves the apex against the pixel grid
+  };
+  for (const Case& c : {Case{60, 0}, Case{60, 0.3}, Case{40, 0.1}, Case{90, 0.6}}) {
+    SCOPED_TRACE(testing::Message() << "apex " << c.apexDegrees << " degrees, shift " << c.shift);
+    const double height = 60;
+    const double half = height * std::tan(c.apexDegrees * std::numbers::pi / 360);
+    const double ax = 70 + c.shift, ay = 10.4, by = ay + height;
+    auto inside = [=](double x, double y) {
+      if (y < ay || y > by) return false;
+      return std::fabs(x - ax) <= (y - ay) / height * half;
+    };
+    const FittedContour contour = FitShape(140, 80, inside, 1.5);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(contour.pieces.size(), 3u);
+    for (const FitPrimitive& p : contour.pieces) {
+      EXPECT_FALSE(IsCurve(p));
+      EXPECT_FALSE(HasSmoothJoin(p));
+    }
+  }
+}
+
+// A rounded rectangle: each long side is one straight piece on its pixel
+// edge (not a shallow arc bulging from having taken in a vertex of the
+// corner), each corner is an arc, and side and corner meet smoothly.
+TEST_F(TrueShapeTest, ARoundedRectanglesSidesAreStraightAndMeetItsCornersSmoothly) {
+  const double x0 = 10, y0 = 10, x1 = 190, y1 = 130, r = 26;
+  auto inside = [=](double x, double y) {
+    const double qx = std::max(std::fabs(x - (x0 + x1) / 2) - ((x1 - x0) / 2 - r), 0.0);
+    const double qy = std::max(std::fabs(y - (y0 + y1) / 2) - ((y1 - y0) / 2 - r), 0.0);
+    return x >= x0 && x <= x1 && y >= y0 && y <= y1 && std::hypot(qx, qy) <= r;
+  };
+  const FittedContour contour = FitShape(200, 140, inside, 1.5);
+  ASSERT_FALSE(HasFailure());
+  int straight = 0;
+  for (size_t i = 0; i < contour.pieces.size(); ++i) {
+    const FitPrimitive& p = contour.pieces[i];
+    EXPECT_TRUE(HasSmoothJoin(p)) << "join after piece " << i;
+    if (IsCurve(p)) continue;
+    ++straight;
+    const bool horizontal = std::fabs(p.p0.v - p.p3.v) < std::fabs(p.p0.h - p.p3.h);
+    if (horizontal) {
+      EXPECT_NEAR(p.p0.v, p.p3.v, 0.05) << "piece " << i << " slants";
+      EXPECT_TRUE(std::fabs(p.p0.v - y0) < 0.1 || std::fabs(p.p0.v - y1) < 0.1) << "piece " << i;
+    } else {
+      EXPECT_NEAR(p.p0.h, p.p3.h, 0.05) << "piece " << i << " slants";
+      EXPECT_TRUE(std::fabs(p.p0.h - x0) < 0.1 || std::fabs(p.p0.h - x1) < 0.1) << "piece " << i;
+    }
+  }
+  EXPECT_EQ(straight, 4);
 }
 
 // Shapes cut by the image's edges: the frame's contours are straight pieces
