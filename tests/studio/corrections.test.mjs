@@ -9,16 +9,18 @@ import { correctionCases } from './lib/correction-cases.mjs';
 import { documentAnchors, inside, nearestOutlinePoint, pathData } from './lib/geometry.mjs';
 import { hooks } from './lib/hooks.mjs';
 import { exampleImage, Studio } from './lib/studio.mjs';
+import { fileURLToPath } from 'node:url';
+
+const fixture = (name) => fileURLToPath(new URL(`./fixtures/${name}`, import.meta.url));
 
 const browser = sharedBrowser(test);
 
-// Set to false once the host records what the annotators draw.
-
 for (const c of correctionCases) {
   test(`${c.title}: marquee, then Alt applies, then Undo restores`, { todo: c.todo }, async (t) => {
-    const studio = await Studio.start(t, exampleImage());
+    // A case with a drawing of its own opens it; the others trace the example.
+    const studio = await Studio.start(t, c.file ? fixture(c.file) : exampleImage());
     const sp = await openStudioPage(t, browser(), studio);
-    const { document: { height } } = await vectorizeByClick(sp);
+    const { document: { height } } = c.file ? await studio.json('/api/state') : await vectorizeByClick(sp);
     const traced = await documentSvg(studio);
     await sp.selectTool(c.tool);
 
@@ -70,7 +72,7 @@ for (const c of correctionCases) {
     const undone = await studio.waitForState((s) => s.redo === `Redo ${c.title}`, `"Redo ${c.title}"`);
     assert.equal(await documentSvg(studio), selectedDocument, 'Undo gives back the document exactly');
     await t.test('the step below shows its own undo text again', () => {
-      assert.equal(undone.undo, 'Undo Vectorize');
+      assert.equal(undone.undo, c.file ? null : 'Undo Vectorize');
     });
   });
 }

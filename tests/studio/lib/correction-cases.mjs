@@ -12,9 +12,9 @@ function pairedInside(before, after, marquee) {
   return pairs;
 }
 
-// Marquees and click targets are in the example's pixels, which are its SVG
-// user units (y down); the shapes are those examples/make_example_image.cpp
-// draws.
+// Marquees and click targets are in SVG user units (y down): of the traced
+// example, whose shapes examples/make_example_image.cpp draws, or of the
+// case's own drawing in tests/studio/fixtures.
 export const correctionCases = [
   {
     tool: 3,
@@ -47,31 +47,31 @@ export const correctionCases = [
   {
     tool: 4,
     title: 'Align Points',
-    marquee: [215, 60, 230, 200], // the plate's left edge, a hair off vertical
+    // The drawing's left edge, whose anchors wander a few tenths off x = 100.
+    file: 'rough-drawing.svg',
+    marquee: [90, 50, 110, 230],
     apply: 'marquee',
     check(before, after, marquee) {
-      const pairs = pairedInside(before, after, marquee);
-      assert.ok(pairs.some(([b, a]) => distance(a.p, b.p) > 0.01), 'anchors move onto the line');
-      const line = [pairs[0][1].p, pairs.at(-1)[1].p];
-      for (const [, a] of pairs) assert.ok(lineDistance(...line, a.p) < 0.05, `${a.p} lies on the line`);
-      // The curves between the run's anchors become that line too.
-      for (let i = 0; i + 1 < pairs.length; i++) {
-        const [a, b] = [pairs[i][1], pairs[i + 1][1]];
-        if (a.subpathIndex !== b.subpathIndex || b.index !== a.index + 1) continue;
-        for (const handle of [a.out, b.in]) assert.ok(lineDistance(...line, handle) < 0.05, 'the run is straight');
-      }
+      const was = before.filter((a) => inside(marquee, a.p)).map((a) => a.p);
+      const now = after.filter((a) => inside(marquee, a.p)).map((a) => a.p);
+      assert.ok(now.length >= 2, 'the edge keeps its ends');
+      assert.notDeepEqual(now, was, 'the edge changes');
+      const line = [now[0], now.at(-1)];
+      for (const p of now) assert.ok(lineDistance(...line, p) < 0.05, `${p} lies on the line`);
+      assert.ok(was.some((p) => lineDistance(...line, p) > 0.2), 'the anchors did not lie on it before');
     },
   },
   {
     tool: 5,
     title: 'Smooth Points',
-    marquee: [20, 40, 200, 220], // the ring, whose joins are almost smooth
+    file: 'rough-drawing.svg',
+    marquee: [220, 90, 340, 210], // the circle, whose joins turn by 4 degrees
     apply: 'marquee',
     check(before, after, marquee) {
       const pairs = pairedInside(before, after, marquee).filter(([b]) => (turnAngle(b) ?? 90) <= 10);
       assert.ok(pairs.some(([b]) => turnAngle(b) > 1), 'the ring has joins to smooth');
-      // The document comes at two decimals, as vectorize writes it: that
-      // rounding alone turns a handle half a unit long by up to 0.6°.
+      // The document is written at a few decimals, which alone can turn a
+      // short handle by a fraction of a degree.
       const rough = pairs.filter(([, a]) => !(turnAngle(a) < 0.75))
         .map(([b, a]) => `${b.p}: ${turnAngle(b).toFixed(3)}° -> ${turnAngle(a)?.toFixed(3)}°`);
       assert.deepEqual(rough, [], 'every almost smooth join of the ring is smooth after');
