@@ -155,6 +155,18 @@ ErrorCode ReduceStaircase(const Run* runs, int32_t count, bool cyclic,
     if (ErrorCode error = emitter.Emit(CornerOf(runs[0]))) return error;
     if (count == 2) return emitter.Emit(CornerOf(runs[1]));
     if (count < 2) return kNoError;
+    if (count == 3 && !IsLong(runs[1]) && !IsLong(runs[2])) {
+      // One short turn between two junctions: the side of a pixel fragment
+      // that touches its neighbours at corners only. Its two ends alone
+      // would put this side and the other side of the fragment on one
+      // chord, a region of no area that is never drawn; the middle of the
+      // longer run keeps the side on its own edge of the pixels.
+      const bool firstLonger = runs[1].length >= runs[2].length;
+      const Point2 middle = firstLonger ? Midpoint(CornerOf(runs[0]), CornerOf(runs[1]))
+                                        : Midpoint(CornerOf(runs[1]), CornerOf(runs[2]));
+      if (ErrorCode error = emitter.Emit(middle)) return error;
+      return emitter.Emit(CornerOf(runs[2]));
+    }
     c = 1;
     triples = count - 3;
   }

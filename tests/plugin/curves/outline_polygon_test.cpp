@@ -108,6 +108,18 @@ TEST_F(OutlinePolygonTest, StaircaseReduction) {
        false,
        {{0, 0}, {4, 0}, {4, 4}, {0, 4}}},
       {"an open contour of one run gives its two ends", RunsFrom(2, 3, "R5"), false, {{2, 3}, {7, 3}}},
+      // The two sides of a 2 x 1 fragment of a thin diagonal line, between
+      // the corners where it touches its neighbours: on one chord they
+      // would enclose nothing.
+      {"one short turn keeps the middle of its longer run (the top of a fragment)",
+       RunsFrom(146, 42, "L2 D1"),
+       false,
+       {{146, 42}, {145, 42}, {144, 43}}},
+      {"one short turn keeps the middle of its longer run (the bottom of a fragment)",
+       RunsFrom(146, 42, "D1 L2"),
+       false,
+       {{146, 42}, {145, 43}, {144, 43}}},
+      {"a turn between two long runs keeps its corner", RunsFrom(0, 0, "R3 D3"), false, {{0, 0}, {3, 0}, {3, 3}}},
       {"a loop around a single pixel gives no vertex", RunsFrom(3, 2, "R1 D1 L1 U1"), true, {}},
       {"a 2 x 2 square gives the midpoints of its sides",
        RunsFrom(0, 0, "R2 D2 L2 U2"),
