@@ -25,7 +25,7 @@ std::string DrawingPng(int32_t side) {
       const double cx = std::fmod(x, 125.0) - 62.5;
       const double cy = std::fmod(row, 125.0) - 62.5;
       const double r = std::sqrt(cx * cx + cy * cy);
-      const bool dark = r < 20 || (r > 35 && r < 45) || (x / 250 + row / 250) % 3 == 0 && r > 55;
+      const bool dark = r < 20 || (r > 35 && r < 45) || ((x / 250 + row / 250) % 3 == 0 && r > 55);
       std::fill_n(pixels + 3 * x, 3, dark ? uint8_t{30} : uint8_t{250});
     }
   }
