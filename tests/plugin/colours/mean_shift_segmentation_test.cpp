@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -134,6 +135,37 @@ TEST(MergeSmallRegions, MergesIntoTheNearestNeighbourOrLeavesALoneRegion) {
     std::vector<uint8_t> labels = LabelsOf(c.labels);
     ASSERT_EQ(MergeSmallRegions(colours, 5.0f, centres, &labels), kNoError) << c.what;
     EXPECT_EQ(labels, LabelsOf(c.expected)) << c.what;
+  }
+}
+
+TEST(SegmentColours, GrowthTakesAPixelWithMoreSelectedNeighboursThanTheModeAllows) {
+  // One row: in index space each pixel's neighbours are the pixels either side
+  // (and the two ends touch). Mode 1 grows a cluster into a pixel with more
+  // than one selected neighbour; 180 pixels make its size threshold 3. A grey
+  // background holds a red pair and a blue pixel, fenced by two lone colours
+  // so that the grey cluster's growth does not reach them. The red pair alone
+  // is too small for a cluster: red enters the palette only when the growth
+  // takes the blue pixel, a colour too rare to grow a cluster of its own.
+  const Rgb8 grey{128, 128, 128};
+  const Rgb8 red{220, 30, 30};
+  const Rgb8 blue{30, 30, 220};
+  const Rgb8 green{30, 200, 30};
+  const Rgb8 yellow{230, 220, 40};
+  struct Case {
+    const char* what;
+    std::vector<Rgb8> patch;
+    int32_t clusters;
+  };
+  const Case cases[] = {
+      {"blue touches one red pixel: it stays out and red is too small", {green, blue, red, red, yellow}, 1},
+      {"blue touches both red pixels: it joins and red makes a cluster", {green, red, blue, red, yellow}, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rgb8> pixels(180, grey);
+    std::copy(c.patch.begin(), c.patch.end(), pixels.begin() + 80);
+    Segmentation segmentation;
+    ASSERT_EQ(SegmentColours(PlanesOf(180, 1, pixels), 1, {}, &segmentation), kNoError) << c.what;
+    EXPECT_EQ(segmentation.ClusterCount(), c.clusters) << c.what;
   }
 }
 
