@@ -9,6 +9,7 @@
 #include "curves/junction_averaging.h"
 #include "curves/primitive_joins.h"
 #include "curves_test_fixture.h"
+#include "raster/handle_array.h"
 #include "raster/handle_lock.h"
 
 namespace contorneum {
@@ -148,6 +149,42 @@ TEST_F(JunctionAveragingTest, EndsMeetAtTheAverageWeightedByEndPieceLength) {
   EXPECT_EQ(Pieces(loop)[1].p0.h, 3) << "inner anchors stay";
   EXPECT_EQ(Pieces(a).front().p1.h, Piece({0, 0}, {40, 40}, 4).p1.h) << "handles are not moved";
   (void)bare;
+}
+
+// Two boundaries meet the top side at the two ends of one frame piece two
+// pixels long, their ends pulled a pixel inwards and their tangents leaning
+// towards each other, each crossing the side beyond the other junction. Each
+// junction slides towards the other, but by no more than half the short
+// piece, so that the piece never turns back and folds the border.
+TEST_F(JunctionAveragingTest, FrameJunctionsOnOneShortPieceDoNotSlidePastEachOther) {
+  ContourGraph graph;
+  ASSERT_EQ(graph.Create(), kNoError);
+  MemHandle left = 0, right = 0, far = 0;
+  ASSERT_EQ(graph.FindOrCreateJunction(10, 0, &left), kNoError);
+  ASSERT_EQ(graph.FindOrCreateJunction(12, 0, &right), kNoError);
+  ASSERT_EQ(graph.FindOrCreateJunction(40, 30, &far), kNoError);
+  auto frame = [&](MemHandle start, MemHandle end, Point2 a, Point2 b, float length) {
+    const MemHandle contour = AddContour(&graph, start, end, {Piece(a, b, length)});
+    Contour record{};
+    EXPECT_EQ(ReadContour(contour, &record), kNoError);
+    record.leftValue = kPixelOutside;
+    EXPECT_EQ(WriteContour(contour, record), kNoError);
+    return contour;
+  };
+  frame(far, left, {0, 0}, {10, 0}, 10);
+  const MemHandle shortPiece = frame(left, right, {10, 0}, {12, 0}, 2);
+  frame(right, far, {12, 0}, {40, 0}, 28);
+  // Their tangents cross the side at x = 13 and x = 9.
+  AddContour(&graph, left, far, {Piece({10, 1}, {4, 3}, 6)});
+  AddContour(&graph, right, far, {Piece({12, 1}, {18, 3}, 6)});
+  ASSERT_EQ(AverageJunctionEnds(left), kNoError);
+  ASSERT_EQ(AverageJunctionEnds(right), kNoError);
+  const FitPrimitive piece = Pieces(shortPiece).front();
+  EXPECT_GT(piece.p0.h, 10) << "the left junction slides right";
+  EXPECT_LT(piece.p3.h, 12) << "the right junction slides left";
+  EXPECT_LE(piece.p0.h, piece.p3.h) << "the frame piece keeps its direction";
+  EXPECT_EQ(piece.p0.v, 0);
+  EXPECT_EQ(piece.p3.v, 0);
 }
 
 class FittingStageTest : public CurvesTest {};
