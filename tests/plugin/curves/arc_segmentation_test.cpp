@@ -193,6 +193,25 @@ TEST_F(ArcSegmentationTest, CyclicOutlineCoveredByOnePieceGetsNoList) {
   EXPECT_EQ(suites::Memory()->DisposeHandle(points), kNoError);
 }
 
+// Most of a quarter circle of radius 20 whose vertices from 40 degrees on sit
+// 0.9 of the tolerance outside it: each within the tolerance of the circle
+// fitted through the first part, and together drifting off it by 8.5
+// tolerances by 77 degrees. The growth stops there, the circle refitted
+// through the longer piece takes the rest: a smooth shape stays one arc
+// rather than splitting wherever the drift adds up to a few tolerances.
+TEST_F(ArcSegmentationTest, AnArcDriftingJustInsideTheToleranceStaysOnePiece) {
+  std::vector<Point2> points;
+  for (int i = 0; i < 24; ++i) {
+    const double degrees = 88.0 * i / 23;
+    const double a = degrees * std::numbers::pi / 180;
+    const double r = 20 + (degrees > 40 ? 0.9 : 0);
+    points.push_back({100 + r * std::cos(a), 100 + r * std::sin(a)});
+  }
+  const std::vector<FitPrimitive> pieces = Segment(Vertices(points), false, 1.0);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_TRUE(IsCurve(pieces[0]));
+}
+
 TEST(ThreePointCircleTest, FindsTheCircleOrFallsBackToTheChord) {
   struct Case {
     const char* what;
