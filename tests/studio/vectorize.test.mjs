@@ -39,16 +39,26 @@ test('a click with the Vectorize tool traces the image into paths the view shows
   assert.deepEqual(pathData(await sp.shownDocument()), paths, 'the view draws the paths document.svg holds');
 });
 
-test('Alt-click with the Vectorize tool extracts the image\'s colours into the palette\'s list',
-  { todo: 'the host\'s palette model lists no colour rows after Extract Colors' }, async (t) => {
+test('Alt-click with the Vectorize tool extracts the image\'s colours into the palette\'s list', async (t) => {
   const { studio, sp } = await openExample(t);
   await sp.selectTool(VECTORIZE_TOOL);
   assert.equal(await sp.count(hooks.paletteRow), 0, 'no colours before extracting');
 
   await sp.withAlt(() => sp.clickAt(320, 20));
-  // Black shapes on white: the list holds those two colours at least.
-  await sp.page.locator(hooks.paletteRow).filter({ visible: true }).nth(1).waitFor({ timeout: 30_000 });
+  // The page sends the click on its own time: wait for the list to fill
+  // before changing the tool, which would change what Alt means.
+  const deadline = Date.now() + 30_000;
+  const rowsInList = async () => {
+    const palettes = await studio.json('/api/palettes');
+    const list = palettes.flatMap((p) => p.items).find((item) => item.id === 17);
+    return list?.rows?.length ?? 0;
+  };
+  while ((await rowsInList()) < 2 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
   const state = await studio.waitForIdle('the colour extraction to finish');
+  // The colour list lives on the Extract Colors page. Black shapes on white:
+  // it holds those two colours at least.
+  await sp.selectTool(1);
+  await sp.page.locator(hooks.paletteRow).filter({ visible: true }).nth(1).waitFor({ timeout: 30_000 });
   assert.equal(state.dialogs.length, 0);
   assert.deepEqual(pathData(await documentSvg(studio)), [], 'Alt extracts colours only: nothing traced');
 });
