@@ -85,23 +85,25 @@ std::vector<std::string> WithPalette(std::vector<std::string> more) {
   return options;
 }
 
-// Bounds are the mismatch measured on this build with a margin of about a
-// half: boundary pixels that the fitted curves (tolerance 1.5 px) put on the
-// other side of a pixel centre, and the dust the default --ignore-dust drops.
+// Bounds are the larger of the SVG's and the PDF's mismatch as measured, with
+// a margin under a twentieth of it: boundary pixels that the fitted curves
+// (tolerance 1.5 px) put on the other side of a pixel centre, and the dust the
+// default --ignore-dust drops. A change of the fitting that moves boundaries
+// across 5 percent more pixel centres fails.
 std::vector<FidelityCase> FidelityCases() {
   return {
-      {"text", [] { return TextLikeImage(240, 90); }, ".png", {}, false, 0.012},
-      {"discs", [] { return DiscsImage(160, 120); }, ".ppm", {}, false, 0.006},
-      {"rings", [] { return RingsImage(160, 120); }, ".png", {}, false, 0.045},
-      {"rings_overlap", [] { return RingsImage(160, 120); }, ".ppm", {"--nested", "overlap"}, false, 0.045},
-      {"stripes", [] { return StripesImage(160, 120); }, ".png", {}, false, 0.002},
-      {"blob_noise", [] { return BlobNoiseImage(160, 120, 11); }, ".ppm", {}, false, 0.027},
+      {"text", [] { return TextLikeImage(240, 90); }, ".png", {}, false, 0.0096},
+      {"discs", [] { return DiscsImage(160, 120); }, ".ppm", {}, false, 0.0030},
+      {"rings", [] { return RingsImage(160, 120); }, ".png", {}, false, 0.0178},
+      {"rings_overlap", [] { return RingsImage(160, 120); }, ".ppm", {"--nested", "overlap"}, false, 0.0178},
+      {"stripes", [] { return StripesImage(160, 120); }, ".png", {}, false, 0.00027},
+      {"blob_noise", [] { return BlobNoiseImage(160, 120, 11); }, ".ppm", {}, false, 0.0185},
       {"flat_colours", [] { return FlatColourImage(160, 120, kPalette); }, ".png", WithPalette({}), true,
-       0.007},
+       0.0062},
       {"flat_colours_overlap", [] { return FlatColourImage(160, 120, kPalette); }, ".ppm",
-       WithPalette({"--nested", "overlap"}), true, 0.007},
+       WithPalette({"--nested", "overlap"}), true, 0.0062},
       {"palette_noise", [] { return PaletteNoiseImage(96, 64, kPalette, 4, 5); }, ".png",
-       WithPalette({"--include-white", "--ignore-dust", "0"}), true, 0.002},
+       WithPalette({"--include-white", "--ignore-dust", "0"}), true, 0},
   };
 }
 

@@ -64,6 +64,10 @@ struct FidelityCase {
   LabelImage (*picture)();
   int32_t method;
   std::vector<Rgb8> colours;  // label i is painted in colours[i]
+  // Pixels whose centre the curves put in another region, as measured on
+  // this picture, with a margin under a twentieth: a change of the fitting
+  // that moves 5 percent more of them fails.
+  int64_t maxMismatches;
 };
 
 void PrintTo(const FidelityCase& c, std::ostream* out) {
@@ -105,23 +109,24 @@ TEST_P(VectorizeFidelityTest, RenderedPathsMatchTheClassifiedPixels) {
   RecordProperty("interior_mismatched_fraction",
                  std::to_string(double(interiorMismatches) / double(interior)));
   EXPECT_EQ(gaps, 0) << "pixels no path covers";
-  EXPECT_LE(double(interiorMismatches), 0.01 * double(interior)) << interiorMismatches << " of " << interior;
+  EXPECT_EQ(interiorMismatches, 0) << "of " << interior << " pixels away from the borders";
   // Along the borders a curve may pass a pixel centre on the wrong side within
-  // the tolerance: measured at most 0.37 percent of all pixels here.
-  EXPECT_LE(double(mismatches), 0.01 * pixels) << mismatches << " of " << pixels;
+  // the tolerance.
+  EXPECT_LE(mismatches, c.maxMismatches) << "of " << pixels << " pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     GeneratedPictures, VectorizeFidelityTest,
-    ::testing::Values(FidelityCase{"BlackWhiteDiscs", Discs, kMethodBlackAndWhite, {kWhite, kBlack}},
-                      FidelityCase{"BlackWhiteRings", Rings, kMethodBlackAndWhite, {kWhite, kBlack}},
-                      FidelityCase{"BlackWhiteLetters", Letters, kMethodBlackAndWhite, {kWhite, kBlack}},
-                      FidelityCase{"BlackWhiteStripes", Stripes, kMethodBlackAndWhite, {kWhite, kBlack}},
-                      FidelityCase{"ColorsRings", Rings, kMethodColors, {{250, 240, 200}, {20, 60, 160}}},
+    ::testing::Values(FidelityCase{"BlackWhiteDiscs", Discs, kMethodBlackAndWhite, {kWhite, kBlack}, 10},
+                      FidelityCase{"BlackWhiteRings", Rings, kMethodBlackAndWhite, {kWhite, kBlack}, 37},
+                      FidelityCase{"BlackWhiteLetters", Letters, kMethodBlackAndWhite, {kWhite, kBlack}, 0},
+                      FidelityCase{"BlackWhiteStripes", Stripes, kMethodBlackAndWhite, {kWhite, kBlack}, 0},
+                      FidelityCase{"ColorsRings", Rings, kMethodColors, {{250, 240, 200}, {20, 60, 160}}, 37},
                       FidelityCase{"ColorsPoster",
                                    Poster,
                                    kMethodColors,
-                                   {{240, 230, 210}, {30, 110, 60}, {200, 40, 40}, {40, 40, 120}}}),
+                                   {{240, 230, 210}, {30, 110, 60}, {200, 40, 40}, {40, 40, 120}},
+                                   34}),
     [](const ::testing::TestParamInfo<FidelityCase>& info) { return std::string(info.param.name); });
 
 // A line one pixel wide at a shallow angle is, after thresholding, runs of
