@@ -324,6 +324,7 @@ TEST(SvgReaderTest, OurOwnAttributesComeBack) {
                                   {{30, 10}, {30, 10}, {30, 10}, true}};
   ASSERT_EQ(path.AssignSegments(segments), kNoError);
   ASSERT_EQ(path.SetSelectState(1, SegmentSelectState::kInHandle), kNoError);
+  ASSERT_EQ(path.SetSelectState(2, SegmentSelectState::kInAndOutHandles), kNoError);
   ArtId art;
   ASSERT_EQ(document.Art().NewArt(ArtBody(std::move(path)), PaintOrder::kInsideOnTop, document.FindLayer(layer)->group, &art),
             kNoError);
@@ -372,6 +373,24 @@ TEST(SvgReaderTest, FailuresSayWhatIsWrong) {
     ASSERT_FALSE(document.ok()) << c.message;
     EXPECT_NE(document.message().find(c.message), std::string::npos) << document.message();
   }
+}
+
+// The limits of FailuresSayWhatIsWrong are the most that is read, not the
+// first that is refused.
+TEST(SvgReaderTest, ANestingAndASubpathAtTheLimitsAreRead) {
+  std::string deep;
+  for (int i = 0; i < kMaxSvgNesting; ++i) deep += "<g>";
+  for (int i = 0; i < kMaxSvgNesting; ++i) deep += "</g>";
+  StatusOr<Document> nested = ReadSvgText(Wrap(deep));
+  EXPECT_TRUE(nested.ok()) << nested.message();
+
+  std::string many = "M0 0";
+  for (int i = 1; i < kMaxPathSegments; ++i) many += "L1 1";
+  StatusOr<Document> longest = ReadSvgText(Wrap("<path d='" + many + "'/>"));
+  ASSERT_TRUE(longest.ok()) << longest.message();
+  const std::vector<ArtId> paths = AllPaths(longest.value());
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(longest->Art().Path(paths[0])->SegmentCount(), kMaxPathSegments);
 }
 
 TEST(SvgReaderTest, EntitiesAreNeverExpandedNorFetched) {
