@@ -16,6 +16,12 @@
 namespace contorneum {
 namespace {
 
+// A stage run without a meter (emission's own call, tests) never polls.
+[[nodiscard]] ErrorCode PollCancel(ProgressMeter* progress, int64_t done) {
+  if (progress == nullptr) return kNoError;
+  return progress->Poll([done] { return done; });
+}
+
 // Passes over a list dispose of records as they go and compact the list once
 // at the end: deleting each record in place would move the tail every time,
 // quadratic in the number of contours.
@@ -419,7 +425,7 @@ class WalkCache {
 // dropped.
 [[nodiscard]] ErrorCode SettleSmallFaces(ContourGraph* graph, const RegionSettings& settings,
                                          const std::vector<MemHandle>& small, std::vector<MemHandle>* regions,
-                                         std::vector<MemHandle>* dust) {
+                                         std::vector<MemHandle>* dust, ProgressMeter* progress) {
   if (small.empty()) return kNoError;
   // The fragments are the small faces first, then every kept hole walk: the
   // walks around a thin hole line are pieces of one hole, kept or not.
@@ -489,7 +495,13 @@ class WalkCache {
     return groupArea[find(speck)] >= settings.minimumSurface;
   };
   std::vector<MemHandle> dropped;
+  // Each deleted loop leaves the whole contour list, so this loop is the
+  // stage's longest on noise (11 of the 15 s on 1400 x 1400): it polls, and a
+  // stop still takes the dropped regions off the list.
+  ErrorCode stop = kNoError;
   for (size_t i = 0; i < small.size(); ++i) {
+    stop = PollCancel(progress, 0);
+    if (stop != kNoError) break;
     if (kept(i)) continue;
     if (headers[i].area < 0 && twinOf[i] < faces.size()) continue;  // settled with its speck
     if (!isLoop[i] && settings.nested != 0 && headers[i].area > 0) {
@@ -512,7 +524,7 @@ class WalkCache {
                                   return std::binary_search(dropped.begin(), dropped.end(), region);
                                 }),
                  regions->end());
-  return kNoError;
+  return stop;
 }
 
 // The dust faces that no neighbour absorbs leave the region list.
@@ -549,11 +561,16 @@ class WalkCache {
   return kNoError;
 }
 
-[[nodiscard]] ErrorCode RemoveDust(ContourGraph* graph, int32_t minimumSurface, bool cornerTouchesKept) {
+[[nodiscard]] ErrorCode RemoveDust(ContourGraph* graph, int32_t minimumSurface, bool cornerTouchesKept,
+                                   ProgressMeter* progress) {
   std::vector<MemHandle> contours;
   if (ErrorCode error = ReadAllHandles(graph->ContourList(), 0, &contours)) return error;
   std::vector<MemHandle> dead;
+  ErrorCode stop = kNoError;
   for (MemHandle handle : contours) {
+    // A stop leaves the loop, so that the list drops what was disposed.
+    stop = PollCancel(progress, 0);
+    if (stop != kNoError) break;
     Contour contour{};
     if (ErrorCode error = ReadContour(handle, &contour)) return error;
     contour.leftRegion = 0;
@@ -573,16 +590,19 @@ class WalkCache {
     dead.push_back(handle);
     if (ErrorCode error = DisposeContour(handle)) return error;
   }
-  return CompactList(graph->ContourList(), &dead);
+  const ErrorCode listError = CompactList(graph->ContourList(), &dead);
+  return stop != kNoError ? stop : listError;
 }
 
-[[nodiscard]] ErrorCode JoinContours(ContourGraph* graph) {
+[[nodiscard]] ErrorCode JoinContours(ContourGraph* graph, ProgressMeter* progress) {
   std::vector<MemHandle> junctions;
   if (ErrorCode error = ReadAllHandles(graph->JunctionList(), 0, &junctions)) return error;
   std::vector<MemHandle> deadJunctions;
   std::vector<MemHandle> deadContours;
   ErrorCode error = kNoError;
   for (MemHandle junction : junctions) {
+    error = PollCancel(progress, 0);
+    if (error != kNoError) break;
     size_t count = 0;
     error = CountRecords(junction, kJunctionHeaderSize, sizeof(MemHandle), &count);
     if (error != kNoError) break;
@@ -616,11 +636,13 @@ ErrorCode DeleteContour(ContourGraph* graph, MemHandle contour) {
   return DisposeContour(contour);
 }
 
-ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
+ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings, ProgressMeter* progress) {
   if (graph->JunctionList() == 0 || graph->ContourList() == 0) return kVectorizeError;
   if (ErrorCode error = graph->ResetRegionList()) return error;
-  if (ErrorCode error = RemoveDust(graph, settings.minimumSurface, settings.method != kMethodColors)) return error;
-  if (ErrorCode error = JoinContours(graph)) return error;
+  if (progress != nullptr) progress->SetStageWork(0);
+  if (ErrorCode error = RemoveDust(graph, settings.minimumSurface, settings.method != kMethodColors, progress))
+    return error;
+  if (ErrorCode error = JoinContours(graph, progress)) return error;
 
   std::vector<MemHandle> junctions;
   if (ErrorCode error = ReadAllHandles(graph->JunctionList(), 0, &junctions)) return error;
@@ -638,7 +660,11 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
   std::vector<MemHandle> dust;
   WalkCache cache;
   ErrorCode error = kNoError;
+  // The face walks are the stage's measured work: one step a junction.
+  if (progress != nullptr) progress->SetStageWork(static_cast<int64_t>(junctions.size()));
   for (size_t i = 0; i < junctions.size() && error == kNoError; ++i) {
+    error = PollCancel(progress, static_cast<int64_t>(i));
+    if (error != kNoError) break;
     // A walk that finds a way out marks it, so at most four walks start here.
     for (int walk = 0; walk <= 4; ++walk) {
       bool finished = false;
@@ -647,7 +673,7 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings) {
       if (walk == 4) error = kVectorizeError;
     }
   }
-  if (error == kNoError) error = SettleSmallFaces(graph, settings, small, &regions, &dust);
+  if (error == kNoError) error = SettleSmallFaces(graph, settings, small, &regions, &dust, progress);
   if (error == kNoError) error = DropUnabsorbedDust(dust, &regions);
   // The region list is written once, on failure too, so that releasing the
   // graph releases every region.

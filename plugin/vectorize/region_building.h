@@ -6,12 +6,13 @@
 // outer boundary, negative for the boundary of a hole), kept or dropped by
 // Ignore Dust and the nested-areas setting. Afterwards every contour's left
 // and right region fields name the kept region on that side, or 0. The stage
-// reports no progress and does not poll cancel.
+// reports its face walks and polls cancel through the meter it is given.
 #pragma once
 
 #include <cstdint>
 
 #include "vectorize/contour_graph.h"
+#include "vectorize/stage_progress.h"
 
 namespace contorneum {
 
@@ -22,12 +23,16 @@ struct RegionSettings {
 };
 
 // The stage entry (emission calls it too when it finds no region list).
+// With a progress meter it reports and polls cancel at most every
+// kProgressIntervalMs, and answers kUserCanceledError after a cancel, the
+// graph left as whole as on any failure; without one it never polls.
 // kVectorizeError with no junction or contour list, and when a face walk
 // meets a junction with no next contour before it closes or finds a contour
 // whose values do not match its face (neither happens on a graph that
 // tracing made); kOutOfMemoryError or the host's code when memory fails. The
 // graph is left to its owner on every path.
-[[nodiscard]] ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings);
+[[nodiscard]] ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings,
+                                     ProgressMeter* progress = nullptr);
 
 // Removes the contour from its start and end junctions' entries, from the
 // regions on its sides and from the contour list, and disposes of it with

@@ -221,7 +221,7 @@ RealPoint CropOrigin(const OffscreenImage& image, const PixelRect& crop) {
   meter.NextStage(plan.spans[3]);
   if (ErrorCode error = CheckCancel()) return error;
   const RegionSettings regions{settings.minimumSurface, settings.method, settings.nested};
-  if (ErrorCode error = BuildRegions(&gContourGraph, regions)) return error;
+  if (ErrorCode error = BuildRegions(&gContourGraph, regions, &meter)) return error;
   meter.NextStage(plan.spans[4]);
   if (ErrorCode error = CheckCancel()) return error;
   if (ErrorCode error = FitAllContours(&gContourGraph, settings.tolerance, binomial, &meter)) return error;

@@ -9,6 +9,7 @@
 #include "text_image.h"
 #include "vectorize/boundary_tracing.h"
 #include "vectorize/colour_cleanup.h"
+#include "vectorize/region_building.h"
 #include "vectorize/stage_progress.h"
 
 namespace contorneum {
@@ -87,7 +88,7 @@ TEST_F(ProgressTest, ScanningStagesReportAtMostOnceEvery250Milliseconds) {
 }
 
 TEST_F(ProgressTest, ACancelEndsEachStageAsItShould) {
-  enum class Stage { kTracing, kThinPixels, kAbsorption };
+  enum class Stage { kTracing, kThinPixels, kAbsorption, kRegions };
   struct Case {
     const char* what;
     Stage stage;
@@ -102,6 +103,8 @@ TEST_F(ProgressTest, ACancelEndsEachStageAsItShould) {
        kNoError},
       {"absorption, on entry", Stage::kAbsorption, true, kUserCanceledError},
       {"absorption, while it works", Stage::kAbsorption, false, kUserCanceledError},
+      {"region building, on entry", Stage::kRegions, true, kUserCanceledError},
+      {"region building, while it works", Stage::kRegions, false, kUserCanceledError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -114,6 +117,15 @@ TEST_F(ProgressTest, ACancelEndsEachStageAsItShould) {
     host().SetCancelCallback([&] { return !c.onEntry && ++polls > 3; });
     host().RequestCancel(c.onEntry);
     ContourGraph graph;
+    if (c.stage == Stage::kRegions) {
+      // The graph region building takes, traced before any cancel.
+      ProgressMeter tracing(ManualTick);
+      const bool onEntry = c.onEntry;
+      host().RequestCancel(false);
+      ASSERT_EQ(TraceAll(work, &graph, &tracing), kNoError);
+      host().RequestCancel(onEntry);
+      polls = 0;
+    }
     int32_t count = 0;
     ErrorCode result = kNoError;
     switch (c.stage) {
@@ -125,6 +137,10 @@ TEST_F(ProgressTest, ACancelEndsEachStageAsItShould) {
         break;
       case Stage::kAbsorption:
         result = AbsorbSmallRegions(work, 50, &meter);
+        break;
+      case Stage::kRegions:
+        // Black & White with Ignore Dust 8 goes through every loop that polls.
+        result = BuildRegions(&graph, {8, kMethodBlackAndWhite, 1}, &meter);
         break;
     }
     host().RequestCancel(false);
