@@ -390,7 +390,8 @@ TEST_F(AlignPointsTest, ReadAverageAngleGivesTheLinesAngleBetweenMinus90And90) {
     double angle;
     double expected;
   };
-  const Case cases[] = {{100, -80}, {3, 3}, {-30, -30}, {0, 0}, {91, -89}, {170, -10}, {-100, 80}, {60, 60}};
+  const Case cases[] = {{100, -80}, {3, 3},     {-30, -30}, {0, 0},   {91, -89},
+                        {170, -10}, {-100, 80}, {60, 60},   {90, 90}, {-90, 90}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
     NextCase();
@@ -427,6 +428,18 @@ TEST_F(AlignPointsTest, ReadAlignToleranceMeasuresFromTheLongestSelectedSegment)
     ASSERT_TRUE(found);
     EXPECT_NEAR(tolerance, c.expected, 1e-5);
   }
+}
+
+// Of two segments equally long, the first is measured from: along the x axis
+// (16, 9) is 9 off; along the second, (0, 0) would be 8 off.
+TEST_F(AlignPointsTest, ReadAlignToleranceMeasuresFromTheFirstOfEquallyLongSegments) {
+  const ArtHandle path = AddPath(FirstLayerGroup(), Polyline({{0, 0}, {10, 0}, {16, 8}, {16, 9}}));
+  SelectAll(path);
+  double tolerance = 0;
+  bool found = false;
+  ASSERT_EQ(ReadAlignTolerance(nullptr, &tolerance, &found), kNoError);
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(tolerance, 9.01, 1e-5);
 }
 
 // A bent curve between two selected anchors is measured by its points at 1/3
