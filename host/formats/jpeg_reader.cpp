@@ -45,10 +45,12 @@ static void JpegErrorExit(j_common_ptr info) {
   std::longjmp(errors->jump, 1);
 }
 
-// Warnings are ignored, except the one that says the data ran out: libjpeg
-// would go on with made-up grey rows.
+// Warnings are ignored, except the two that say the data ran out (the file
+// ends, or the image data ends at a marker before the last pixel): libjpeg
+// would go on with made-up rows, and a 7 KB file that claims 16000 x 16000
+// pixels became a 256-megapixel picture, exit 0.
 static void JpegEmitMessage(j_common_ptr info, int level) {
-  if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) {
+  if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)) {
     JpegErrors* errors = ErrorsOf(info);
     std::snprintf(errors->message, sizeof errors->message, "the file ends too early");
     std::longjmp(errors->jump, 1);
@@ -108,7 +110,11 @@ bool ReadJpegLines(jpeg_decompress_struct* info, JpegErrors* errors, J_COLOR_SPA
   }
   while (info->output_scanline < info->output_height) {
     JSAMPROW row = raster->RowData(static_cast<int32_t>(info->output_scanline));
-    jpeg_read_scanlines(info, &row, 1);
+    // A row that does not come would leave the raster's rest as allocated.
+    if (jpeg_read_scanlines(info, &row, 1) != 1) {
+      std::snprintf(errors->message, sizeof errors->message, "the file ends too early");
+      return false;
+    }
   }
   // Not jpeg_finish_decompress: it would insist on the end marker after the
   // last pixel, which changes nothing in the image.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace contorneum::host {
@@ -18,6 +19,9 @@ namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr size_t kMessageCapacity = 200;
+// Deflate's best ratio: a 258-byte match in two bits. Compressed data shorter
+// than its rows divided by this cannot hold them.
+constexpr uint64_t kMaxDeflateRatio = 1032;
 
 // What the callbacks and stages share with ReadPng; plain data only.
 struct PngSource {
@@ -185,6 +189,32 @@ class PngReadStruct {
   png_infop info_ = nullptr;
 };
 
+// The samples the file's rows hold, before any transformation, can come
+// from what is left of the file at the best deflate ratio.
+Status CheckPngDataRoom(const PngHeader& header, size_t bytesLeft) {
+  int samples = 1;
+  switch (header.colorType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      samples = 2;
+      break;
+    case PNG_COLOR_TYPE_RGB:
+      samples = 3;
+      break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+      samples = 4;
+      break;
+    default:
+      break;
+  }
+  // Filter bytes left out, so that interlaced files are bounded too.
+  const uint64_t rowBits = uint64_t{header.width} * static_cast<uint64_t>(samples * header.bitDepth);
+  // In doubles: a raised pixel limit could let the product pass 2^64.
+  const double imageBytes = static_cast<double>(rowBits / 8) * header.height;
+  if (imageBytes <= static_cast<double>(bytesLeft + 1) * kMaxDeflateRatio) return Status();
+  return Status::Failure("damaged PNG data: the file ends too early for " + std::to_string(header.width) +
+                         " x " + std::to_string(header.height) + " pixels");
+}
+
 Status PngFailure(const PngSource& source) {
   return Status::Failure(std::string("damaged PNG data: ") + source.message);
 }
@@ -210,6 +240,10 @@ StatusOr<RasterImage> ReadPng(std::span<const uint8_t> bytes, const RasterReadOp
     PngHeader header;
     if (!ReadPngHeader(reader.png(), reader.info(), &header)) return PngFailure(source);
     if (Status size = CheckImageSize(header.width, header.height, options); !size.ok()) return size;
+    // Refused before anything of the image's size is allocated: a 68-byte
+    // file that claimed 16384 x 16384 pixels cost 772 MB before libpng found
+    // its data missing.
+    if (Status room = CheckPngDataRoom(header, bytes.size() - source.position); !room.ok()) return room;
     if (!PreparePngRows(reader.png(), reader.info(), &header)) return PngFailure(source);
 
     RasterImage image;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_encoders.h"
 #include "stoppable_process.h"
 
 namespace contorneum::host {
@@ -61,9 +62,9 @@ struct Result {
 class ReliabilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) /
+    folder_ = std::filesystem::path(::testing::TempDir()) /
               ("contorneum-reliability-" +
-               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "config");
     std::filesystem::create_directories(work());
@@ -256,6 +257,69 @@ TEST_F(ReliabilityTest, AFileOverTheSizeLimitIsAMessageAndNoFile) {
     EXPECT_EQ(run.exitCode, 1) << message << "\n" << run.err;
     EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     EXPECT_EQ(WorkFiles(), before) << message;
+  }
+}
+
+// Small files that claim far more pixels than they hold: each is refused
+// with a message, and PNG before anything of the claimed size is allocated.
+TEST_F(ReliabilityTest, AnImageThatClaimsMorePixelsThanItHoldsIsRefused) {
+  using testing::Bytes;
+  auto text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  // A PNG whose header claims 16384 x 16384 RGB pixels over a 100-byte image.
+  testing::PngSpec claimed;
+  claimed.colorType = 2;
+  claimed.rows = {Bytes(99, 0)};
+  Bytes png = testing::MakePng(claimed);
+  const uint8_t side[4] = {0, 0, 0x40, 0};  // 16384, big-endian, at width then height
+  std::copy(side, side + 4, png.begin() + 16);
+  std::copy(side, side + 4, png.begin() + 20);
+  {
+    // The header chunk's CRC, over its type and data, follows them.
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  }
+  // A 64 x 64 JPEG whose frame claims 1000 x 1000: its image data ends at
+  // the end marker long before the last row; and the same image cut short.
+  testing::JpegSpec small;
+  small.width = small.height = 64;
+  for (int i = 0; i < 64 * 64 * 3; ++i) small.pixels.push_back(static_cast<uint8_t>((i * 37) ^ (i >> 7)));
+  const Bytes jpeg = testing::MakeJpeg(small);
+  Bytes claimedJpeg = jpeg;
+  for (size_t i = 0; i + 9 < claimedJpeg.size(); ++i) {
+    if (claimedJpeg[i] != 0xFF || claimedJpeg[i + 1] != 0xC0) continue;
+    for (size_t at : {i + 5, i + 7}) {
+      claimedJpeg[at] = 1000 >> 8;
+      claimedJpeg[at + 1] = 1000 & 0xFF;
+    }
+    break;
+  }
+  const Bytes cutJpeg(jpeg.begin(), jpeg.end() - 200);
+  // A blank one-bit 2000 x 2000 PNG compresses about a thousandfold and is
+  // read: the bound must not refuse what deflate can hold.
+  testing::PngSpec blank;
+  blank.width = blank.height = 2000;
+  blank.bitDepth = 1;
+  blank.rows.assign(2000, Bytes(250, 0xFF));
+
+  const struct {
+    const char* name;
+    Bytes bytes;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"claims.png", png, 1, "damaged PNG data: the file ends too early for 16384 x 16384 pixels"},
+      {"claims.jpg", claimedJpeg, 1, "damaged JPEG data: the file ends too early"},
+      {"cut.jpg", cutJpeg, 1, "damaged JPEG data: the file ends too early"},
+      {"blank.png", testing::MakePng(blank), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(work() / c.name, text(c.bytes));
+    const Result run = Run({"vectorize", c.name, "-o", "out.svg"});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(std::filesystem::exists(work() / "out.svg"), c.exitCode == 0);
+    std::filesystem::remove(work() / "out.svg");
   }
 }
 
