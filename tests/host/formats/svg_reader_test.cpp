@@ -292,6 +292,9 @@ TEST(SvgReaderTest, CornersFromNodeTypesElseFromTheHandles) {
       // Collinear handles: smooth; a kink or a retracted handle: corner.
       {"<path d='M0 0C0 10 10 10 10 0C10 -10 20 -10 20 0'/>", {true, false, true}},
       {"<path d='M0 0C0 10 10 10 10 0C12 -10 20 -10 20 0'/>", {true, true, true}},
+      // Handles a thousandth of a radian off a line are smooth; a hundredth is a kink.
+      {"<path d='M0 0C0 10 10 10 10 0C10.01 -10 20 -10 20 0'/>", {true, false, true}},
+      {"<path d='M0 0C0 10 10 10 10 0C10.1 -10 20 -10 20 0'/>", {true, true, true}},
       {"<path d='M0 0C0 10 10 10 10 0L20 0'/>", {true, true, true}},
       {"<path d='M0 0C0 10 10 10 10 0C10 -10 20 -10 20 0' sodipodi:nodetypes='ccs'/>", {true, true, false}},
       {"<path d='M0 0C0 10 10 10 10 0C10 -10 20 -10 20 0' sodipodi:nodetypes='zac'/>", {false, false, true}},
