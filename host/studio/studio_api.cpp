@@ -190,9 +190,13 @@ Json Mouse(StudioHostContext& context, const Json& body) {
     return Outcome(context, viewed);
   if (type == "move" && (tool->options & kToolWantsCursorTracking) == 0)
     return Json{{"ok", true}};
-  return Outcome(context, Undoable(context, [&] {
-                   return context.host.SendToolMessage(tool->ref(), selector->second, point, modifiers);
-                 }));
+  Json answer = Outcome(context, Undoable(context, [&] {
+                          return context.host.SendToolMessage(tool->ref(), selector->second, point, modifiers);
+                        }));
+  // The marquee comes with the drag's answer, so that the page redraws it
+  // after one round trip per step.
+  if (type != "move") answer["overlay"] = OverlayJson(context.host);
+  return answer;
 }
 
 Json UndoOrRedo(StudioHostContext& context, bool undo) {

@@ -43,6 +43,12 @@ let stateVersion = -1;
 let movesAfter = -1;
 const mouse = new api.MouseQueue((message, answer) => {
   if (message.type === 'up') movesAfter = answer && typeof answer.version === 'number' ? answer.version : stateVersion + 1;
+  // The answer carries what the annotators drew: the marquee follows the
+  // pointer without waiting for the state that announces it.
+  if (answer && answer.overlay && Array.isArray(answer.overlay.shapes)) {
+    overlay.setShapes(answer.overlay);
+    overlay.draw(view);
+  }
 });
 mouse.allowMove = () => !busy && stateVersion >= movesAfter;
 const tools = new ToolPalette($('tools'), (index) => act('/api/tool', { tool: index }));
