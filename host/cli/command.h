@@ -36,6 +36,13 @@ struct ParsedArguments {
 [[nodiscard]] StatusOr<ParsedArguments> ParseArguments(std::span<const std::string> arguments,
                                                        std::span<const OptionSpec> specs);
 
+// Sorts positional arguments: "-o VALUE" and "-oVALUE" are the output (into
+// output, which must be empty: a second one is a usage error), the others are
+// inputs, appended to inputs. Any other argument that starts with '-' is an
+// unknown option.
+[[nodiscard]] Status SplitOutputAndInputs(std::span<const std::string> positional, std::optional<std::string>& output,
+                                          std::vector<std::string>& inputs);
+
 // What a command is given.
 struct CommandContext {
   ParsedArguments arguments;

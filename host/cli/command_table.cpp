@@ -13,6 +13,29 @@ const std::string* ParsedArguments::Value(std::string_view name) const {
   return found == values.end() ? nullptr : &found->second;
 }
 
+Status SplitOutputAndInputs(std::span<const std::string> positional, std::optional<std::string>& output,
+                            std::vector<std::string>& inputs) {
+  for (size_t i = 0; i < positional.size(); ++i) {
+    const std::string& argument = positional[i];
+    if (argument == "-o" || (argument.starts_with("-o") && argument.size() > 2)) {
+      if (output) return Status::Failure("the output is given twice");
+      if (argument.size() > 2) {
+        output = argument.substr(2);
+      } else if (i + 1 < positional.size()) {
+        output = positional[++i];
+      } else {
+        return Status::Failure("option -o needs a value");
+      }
+      continue;
+    }
+    if (argument.size() > 1 && argument.starts_with('-'))
+      return Status::Failure("unknown option " + argument + " (a file of that name can be given as ./" + argument +
+                             ")");
+    inputs.push_back(argument);
+  }
+  return Status();
+}
+
 StatusOr<ParsedArguments> ParseArguments(std::span<const std::string> arguments,
                                          std::span<const OptionSpec> specs) {
   ParsedArguments parsed;

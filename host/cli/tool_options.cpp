@@ -77,24 +77,7 @@ StatusOr<double> RealOption(const ParsedArguments& arguments, std::string_view n
 // "-o VALUE" and "-oVALUE" are the output; the one other argument is the input.
 Status SplitPositional(const std::vector<std::string>& positional, ToolOptions& options) {
   std::vector<std::string> inputs;
-  for (size_t i = 0; i < positional.size(); ++i) {
-    const std::string& argument = positional[i];
-    if (argument == "-o" || (argument.starts_with("-o") && argument.size() > 2)) {
-      if (options.output) return Failure("the output is given twice");
-      if (argument.size() > 2) {
-        options.output = argument.substr(2);
-      } else if (i + 1 < positional.size()) {
-        options.output = positional[++i];
-      } else {
-        return Failure("option -o needs a value");
-      }
-      continue;
-    }
-    if (argument.size() > 1 && argument.starts_with('-'))
-      return Failure("unknown option " + argument + " (a file of that name can be given as ./" + argument +
-                     ")");
-    inputs.push_back(argument);
-  }
+  if (Status split = SplitOutputAndInputs(positional, options.output, inputs); !split.ok()) return split;
   if (inputs.empty()) return Failure("no input document given");
   if (inputs.size() > 1) return Failure("one input document at a time (got \"" + inputs[1] + "\" too)");
   options.input = inputs.front();

@@ -60,29 +60,6 @@ StatusOr<int32_t> WholeOption(const ParsedArguments& arguments, std::string_view
   return static_cast<int32_t>(*value);
 }
 
-// "-o VALUE" and "-oVALUE" are the output; the rest are inputs.
-Status SplitPositional(const std::vector<std::string>& positional, VectorizeOptions& options) {
-  for (size_t i = 0; i < positional.size(); ++i) {
-    const std::string& argument = positional[i];
-    if (argument == "-o" || (argument.starts_with("-o") && argument.size() > 2)) {
-      if (options.output) return Failure("the output is given twice");
-      if (argument.size() > 2) {
-        options.output = argument.substr(2);
-      } else if (i + 1 < positional.size()) {
-        options.output = positional[++i];
-      } else {
-        return Failure("option -o needs a value");
-      }
-      continue;
-    }
-    if (argument.size() > 1 && argument.starts_with('-'))
-      return Failure("unknown option " + argument + " (a file of that name can be given as ./" + argument +
-                     ")");
-    options.inputs.push_back(argument);
-  }
-  return Status();
-}
-
 }  // namespace
 
 std::span<const OptionSpec> VectorizeOptionSpecs() {
@@ -91,7 +68,8 @@ std::span<const OptionSpec> VectorizeOptionSpecs() {
 
 StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& arguments, int32_t defaultJobs) {
   VectorizeOptions options;
-  if (Status split = SplitPositional(arguments.positional, options); !split.ok()) return split;
+  if (Status split = SplitOutputAndInputs(arguments.positional, options.output, options.inputs); !split.ok())
+    return split;
   if (const std::string* output = arguments.Value("output")) {
     if (options.output) return Failure("the output is given twice");
     options.output = *output;
