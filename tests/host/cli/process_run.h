@@ -27,10 +27,11 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 }
 
 // Runs argv (argv[0] a path) with exactly the environment given, in
-// workingDirectory when set; waits for it.
+// workingDirectory when set, reading standardInput when set; waits for it.
 inline ProcessRun RunProcess(std::vector<std::string> argv, std::vector<std::string> environment,
                              const std::filesystem::path& scratch,
-                             const std::optional<std::filesystem::path>& workingDirectory = std::nullopt) {
+                             const std::optional<std::filesystem::path>& workingDirectory = std::nullopt,
+                             const std::optional<std::filesystem::path>& standardInput = std::nullopt) {
   std::vector<char*> argvPointers;
   for (std::string& a : argv) argvPointers.push_back(a.data());
   argvPointers.push_back(nullptr);
@@ -42,6 +43,8 @@ inline ProcessRun RunProcess(std::vector<std::string> argv, std::vector<std::str
   const std::string errPath = (scratch / "stderr").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  const std::string inPath = standardInput ? standardInput->string() : std::string();
+  if (standardInput) posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   if (workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory->c_str());

@@ -1,10 +1,7 @@
 // The correction-tool commands run as a user runs them, on small SVG files
 // whose answers are known: the scope rules, --dry-run, --stats, standard input
 // and output, and the refusals that keep the input and the output whole.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,6 +20,7 @@ namespace {
 
 using process_testing::ProcessRun;
 using process_testing::ReadFile;
+using process_testing::RunProcess;
 
 // Two straight lines, each with a collinear middle anchor that Simplify Path
 // removes at any tolerance; "row" has five anchors 20 apart.
@@ -85,35 +83,9 @@ class ToolCliTest : public ::testing::Test {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment{"PATH=/usr/bin:/bin",
                                          "CONTORNEUM_CONFIG_DIR=" + (folder_ / "config").string()};
-    std::vector<char*> argvPointers;
-    for (std::string& a : argv) argvPointers.push_back(a.data());
-    argvPointers.push_back(nullptr);
-    std::vector<char*> environmentPointers;
-    for (std::string& e : environment) environmentPointers.push_back(e.data());
-    environmentPointers.push_back(nullptr);
-
-    const std::string outPath = (folder_ / "stdout").string();
-    const std::string errPath = (folder_ / "stderr").string();
-    const std::string inPath = input.empty() ? std::string("/dev/null") : (folder_ / "work" / input).string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string work = (folder_ / "work").string();
-    posix_spawn_file_actions_addchdir_np(&actions, work.c_str());
-    pid_t pid = 0;
-    ProcessRun run;
-    const int spawned =
-        posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environmentPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
+    const std::filesystem::path work = folder_ / "work";
+    return RunProcess(std::move(argv), std::move(environment), folder_, work,
+                      input.empty() ? std::filesystem::path("/dev/null") : work / input);
   }
 
   std::vector<std::string> WorkFiles() const {
