@@ -1,16 +1,23 @@
 // Writes the comparison images: black-and-white pages of text-like glyphs
-// and of clip-art shapes (PBM and PNG), and flat-colour posters (PNG).
-// Every scene is drawn in unit coordinates and rasterised without
+// and of clip-art shapes (PBM and PNG), flat-colour posters (PNG), 1-bit
+// random noise and a Floyd-Steinberg dithered photograph (PBM and PNG).
+// Every drawn scene is in unit coordinates and rasterised without
 // antialiasing, so each size is the same drawing at a higher resolution
 // and the colour images hold exactly their palette.
 //
-// usage: node make-images.mjs OUTDIR
+// usage: node make-images.mjs OUTDIR [--side N]
+//   --side N  every scene once, N by N pixels, named SCENE-small (the
+//             output hash test draws them small)
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
 const kBwMegapixels = [1, 4, 16];
 const kColourMegapixels = [1, 4];
+const kNoiseMegapixels = [1, 4, 16];
+// 1920 x 1280: the size of a photograph scanned or printed at a few hundred
+// dots per inch.
+const kDitheredSize = [1920, 1280];
 
 // Small deterministic generator so every run draws the same images.
 function Mulberry32(seed) {
@@ -292,32 +299,105 @@ export const kPosterPalette = [
   [250, 130, 170],
 ];
 
+// Half the pixels black, each on its own: the most junctions an image can
+// have, close to what a dirty or halftoned scan gives.
+function Noise(width, height, seed) {
+  const rand = Mulberry32(seed);
+  const pixels = new Uint8Array(width * height);
+  for (let i = 0; i < pixels.length; ++i) pixels[i] = rand() < 0.5 ? 1 : 0;
+  return pixels;
+}
+
+// A continuous-tone picture in unit coordinates, 0 (black) to 1 (white):
+// a lit sky gradient, soft hills, blurred round objects and fine texture,
+// the mix of smooth areas and detail a photograph has.
+function PhotographTone(u, v) {
+  let tone = 0.85 - 0.35 * v + 0.05 * Math.sin(9 * u + 2 * v);
+  const hill = 0.62 + 0.08 * Math.sin(5.5 * u) + 0.04 * Math.sin(17 * u + 1);
+  if (v > hill) tone = 0.35 + 0.2 * Math.sin(3 * u + 11 * v) - 0.25 * (v - hill);
+  const blobs = [
+    [0.25, 0.35, 0.12, 0.15],
+    [0.7, 0.3, 0.09, 0.8],
+    [0.55, 0.75, 0.15, 0.1],
+    [0.85, 0.8, 0.07, 0.95],
+  ];
+  for (const [cx, cy, r, shade] of blobs) {
+    const d = Math.hypot(u - cx, v - cy) / r;
+    if (d < 1.3) {
+      const w = Math.min(1, Math.max(0, (1.3 - d) / 0.3));
+      tone = tone * (1 - w) + (shade + 0.15 * (1 - d * d)) * w;
+    }
+  }
+  tone += 0.04 * Math.sin(180 * u) * Math.sin(140 * v);
+  return Math.min(1, Math.max(0, tone));
+}
+
+// Floyd-Steinberg error diffusion to 1 bit (1 black), as a scanner or a
+// printer driver dithers.
+function DitheredPhotograph(width, height) {
+  const scale = Math.max(width, height);
+  const tone = new Float64Array(width * height);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x) tone[y * width + x] = PhotographTone((x + 0.5) / scale, (y + 0.5) / scale);
+  const pixels = new Uint8Array(width * height);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = y * width + x;
+      const white = tone[i] >= 0.5;
+      pixels[i] = white ? 0 : 1;
+      const error = tone[i] - (white ? 1 : 0);
+      if (x + 1 < width) tone[i + 1] += (error * 7) / 16;
+      if (y + 1 < height) {
+        if (x > 0) tone[i + width - 1] += (error * 3) / 16;
+        tone[i + width] += (error * 5) / 16;
+        if (x + 1 < width) tone[i + width + 1] += error / 16;
+      }
+    }
+  }
+  return pixels;
+}
+
 const outDir = process.argv[2];
-if (!outDir) {
-  console.error('usage: node make-images.mjs OUTDIR');
+const sideAt = process.argv.indexOf('--side');
+const smallSide = sideAt > 0 ? Number(process.argv[sideAt + 1]) : 0;
+if (!outDir || outDir.startsWith('--') || (sideAt > 0 && !(smallSide > 0))) {
+  console.error('usage: node make-images.mjs OUTDIR [--side N]');
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
 
-const bwScenes = { text: TextScene(), clipart: ClipArtScene([1, 1, 1, 0], 11) };
 const bwPalette = [
   [255, 255, 255],
   [0, 0, 0],
 ];
+function WriteBw(base, pixels, width, height) {
+  WritePbm(`${base}.pbm`, pixels, width, height);
+  WritePng(`${base}.png`, pixels, width, height, bwPalette, 1);
+}
+// Each size once: [name suffix, width, height].
+const Sizes = (megapixels) =>
+  smallSide > 0
+    ? [['small', smallSide, smallSide]]
+    : megapixels.map((mp) => [`${mp}mp`, Math.round(Math.sqrt(mp * 1e6)), Math.round(Math.sqrt(mp * 1e6))]);
+
+const bwScenes = { text: TextScene(), clipart: ClipArtScene([1, 1, 1, 0], 11) };
 for (const [name, shapes] of Object.entries(bwScenes)) {
-  for (const mp of kBwMegapixels) {
-    const side = Math.round(Math.sqrt(mp * 1e6));
-    const pixels = Rasterise(shapes, side, side, 0);
-    const base = path.join(outDir, `${name}-${mp}mp`);
-    WritePbm(`${base}.pbm`, pixels, side, side);
-    WritePng(`${base}.png`, pixels, side, side, bwPalette, 1);
+  for (const [suffix, width, height] of Sizes(kBwMegapixels)) {
+    WriteBw(path.join(outDir, `${name}-${suffix}`), Rasterise(shapes, width, height, 0), width, height);
   }
 }
 
 const posterShapes = ClipArtScene([1, 2, 3, 4, 5, 6, 7, 0], 23);
-for (const mp of kColourMegapixels) {
-  const side = Math.round(Math.sqrt(mp * 1e6));
-  const pixels = Rasterise(posterShapes, side, side, 0);
-  WritePng(path.join(outDir, `poster-${mp}mp.png`), pixels, side, side, kPosterPalette, 3);
+for (const [suffix, width, height] of Sizes(kColourMegapixels)) {
+  const pixels = Rasterise(posterShapes, width, height, 0);
+  WritePng(path.join(outDir, `poster-${suffix}.png`), pixels, width, height, kPosterPalette, 3);
+}
+
+for (const [suffix, width, height] of Sizes(kNoiseMegapixels)) {
+  WriteBw(path.join(outDir, `noise-${suffix}`), Noise(width, height, 31), width, height);
+}
+{
+  const [width, height] = smallSide > 0 ? [smallSide, smallSide] : kDitheredSize;
+  WriteBw(path.join(outDir, smallSide > 0 ? 'dithered-small' : 'dithered'), DitheredPhotograph(width, height), width, height);
 }
 console.log(kPosterPalette.length);
