@@ -416,6 +416,22 @@ class WalkCache {
   return DropRegion(region, walked);
 }
 
+// Removes the contour from its junctions and from the regions on its sides;
+// the contour list is the caller's.
+[[nodiscard]] ErrorCode DetachContour(MemHandle contour) {
+  Contour record{};
+  if (ErrorCode error = ReadContour(contour, &record)) return error;
+  if (ErrorCode error = RemoveEveryValue(record.startJunction, kJunctionHeaderSize, contour)) return error;
+  if (record.endJunction != record.startJunction) {
+    if (ErrorCode error = RemoveEveryValue(record.endJunction, kJunctionHeaderSize, contour)) return error;
+  }
+  for (MemHandle region : {record.leftRegion, record.rightRegion}) {
+    if (region == 0) continue;
+    if (ErrorCode error = RemoveEveryValue(region, kRegionHeaderSize, contour)) return error;
+  }
+  return kNoError;
+}
+
 // The faces too small on their own that touch one another at corners, with
 // the same value, form fragments of one shape: a thin diagonal line is pixel
 // runs that touch only at corners, each below Ignore Dust. When the joined
@@ -495,9 +511,9 @@ class WalkCache {
     return groupArea[find(speck)] >= settings.minimumSurface;
   };
   std::vector<MemHandle> dropped;
-  // Each deleted loop leaves the whole contour list, so this loop is the
-  // stage's longest on noise (11 of the 15 s on 1400 x 1400): it polls, and a
-  // stop still takes the dropped regions off the list.
+  std::vector<MemHandle> deadContours;
+  // The stage's longest loop on noise: it polls, and a stop still takes the
+  // dropped regions off the list.
   ErrorCode stop = kNoError;
   for (size_t i = 0; i < small.size(); ++i) {
     stop = PollCancel(progress, 0);
@@ -508,16 +524,23 @@ class WalkCache {
       dust->push_back(small[i]);
       continue;
     }
-    if (ErrorCode error = DropRegion(small[i], contours[i])) return error;
+    if ((stop = DropRegion(small[i], contours[i])) != kNoError) break;
     dropped.push_back(small[i]);
     if (!isLoop[i] || headers[i].area <= 0) continue;
     // As dust removal would have: the loop goes, and the walk around it.
     if (const size_t twin = twinOf[i]; twin < faces.size()) {
-      if (ErrorCode error = DropRegion(faces[twin], contours[twin])) return error;
+      if ((stop = DropRegion(faces[twin], contours[twin])) != kNoError) break;
       dropped.push_back(faces[twin]);
     }
-    if (ErrorCode error = DeleteContour(graph, contours[i][0])) return error;
+    if ((stop = DetachContour(contours[i][0])) != kNoError) break;
+    deadContours.push_back(contours[i][0]);
+    if ((stop = DisposeContour(contours[i][0])) != kNoError) break;
   }
+  // Once, at the end: removing each loop from the contour list in place
+  // moved its whole tail, quadratic on noise. The list must not name a
+  // disposed contour, whatever happened.
+  const ErrorCode listError = CompactList(graph->ContourList(), &deadContours);
+  if (stop == kNoError) stop = listError;
   std::sort(dropped.begin(), dropped.end());
   regions->erase(std::remove_if(regions->begin(), regions->end(),
                                 [&](MemHandle region) {
@@ -622,16 +645,7 @@ class WalkCache {
 }  // namespace
 
 ErrorCode DeleteContour(ContourGraph* graph, MemHandle contour) {
-  Contour record{};
-  if (ErrorCode error = ReadContour(contour, &record)) return error;
-  if (ErrorCode error = RemoveEveryValue(record.startJunction, kJunctionHeaderSize, contour)) return error;
-  if (record.endJunction != record.startJunction) {
-    if (ErrorCode error = RemoveEveryValue(record.endJunction, kJunctionHeaderSize, contour)) return error;
-  }
-  for (MemHandle region : {record.leftRegion, record.rightRegion}) {
-    if (region == 0) continue;
-    if (ErrorCode error = RemoveEveryValue(region, kRegionHeaderSize, contour)) return error;
-  }
+  if (ErrorCode error = DetachContour(contour)) return error;
   if (ErrorCode error = RemoveEveryValue(graph->ContourList(), 0, contour)) return error;
   return DisposeContour(contour);
 }
