@@ -17,8 +17,8 @@
 
 #include "application/host.h"
 #include "curves/bezier_fitting.h"
+#include "dispatch/plugin_main.h"
 #include "frame/plugin_globals.h"
-#include "frame/plugin_main.h"
 #include "frame/suite_table.h"
 #include "raster/offscreen_image.h"
 #include "vectorize/boundary_tracing.h"

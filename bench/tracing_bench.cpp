@@ -27,7 +27,7 @@
 
 #include "application/host.h"
 #include "contorneum/raster_suites.h"
-#include "frame/plugin_main.h"
+#include "dispatch/plugin_main.h"
 #include "frame/suite_table.h"
 #include "raster/offscreen_image.h"
 #include "vectorize/boundary_tracing.h"

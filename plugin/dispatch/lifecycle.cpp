@@ -1,12 +1,12 @@
-#include "frame/lifecycle.h"
+#include "dispatch/lifecycle.h"
 
 #include <new>
 
 #include "curves/binomial_table.h"
+#include "dispatch/notifiers.h"
 #include "frame/action_registration.h"
 #include "frame/host_suites.h"
 #include "frame/menus.h"
-#include "frame/notifiers.h"
 #include "frame/plugin_globals.h"
 #include "frame/preferences.h"
 #include "frame/suite_table.h"

@@ -1,4 +1,4 @@
-#include "frame/notifiers.h"
+#include "dispatch/notifiers.h"
 
 #include "frame/host_suites.h"
 #include "palettes/palette_lifecycle.h"

@@ -1,16 +1,16 @@
-#include "frame/plugin_main.h"
+#include "dispatch/plugin_main.h"
 
 #include <new>
 
+#include "dispatch/lifecycle.h"
+#include "dispatch/menu_commands.h"
+#include "dispatch/notifiers.h"
+#include "dispatch/tool_messages.h"
 #include "frame/about_box.h"
 #include "frame/error_reporter.h"
-#include "frame/lifecycle.h"
-#include "frame/menus.h"
-#include "frame/notifiers.h"
 #include "frame/plugin_globals.h"
 #include "frame/suite_table.h"
 #include "tools/annotation_refresh.h"
-#include "tools/tool_messages.h"
 #include "vectorize/vectorize_action.h"
 
 namespace contorneum {

@@ -1,13 +1,14 @@
-#include "tools/tool_messages.h"
+#include "dispatch/tool_messages.h"
 
 #include <cstring>
 
+#include "dispatch/tool_mouse.h"
 #include "frame/plugin_globals.h"
 #include "palettes/tool_settings_palette.h"
 #include "tools/annotator_drawing.h"
 #include "tools/art_filters.h"
 #include "tools/tool_cursors.h"
-#include "tools/tool_mouse.h"
+#include "tools/tool_registration.h"
 
 namespace contorneum {
 

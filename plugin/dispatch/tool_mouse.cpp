@@ -1,4 +1,4 @@
-#include "tools/tool_mouse.h"
+#include "dispatch/tool_mouse.h"
 
 #include <algorithm>
 
@@ -10,17 +10,16 @@
 #include "raster/raster_acquisition.h"
 #include "tools/art_filters.h"
 #include "tools/click_selection.h"
+#include "tools/raster_hit_test.h"
 #include "tools/selection_state.h"
 #include "tools/tool_operations.h"
+#include "tools/tool_registration.h"
 #include "tools/undo_texts.h"
 #include "vectorize/vectorize_command.h"
 
 namespace contorneum {
 
 namespace {
-
-// Half the side of a click's rectangle, in screen pixels.
-constexpr float kClickSlop = 1.5f;
 
 // The tool-settings palette's vectorization method buttons.
 constexpr int32_t kBlackAndWhiteButton = 6;
@@ -96,31 +95,6 @@ float TrackingViewZoom(DocumentViewRef view) {
 }
 
 }  // namespace
-
-int32_t ToolIndexOf(ToolRef tool) {
-  if (gGlobals == nullptr || tool == nullptr) return kNoTool;
-  for (int32_t index = 0; index < kToolCount; ++index) {
-    if (gGlobals->toolReferences[index] == tool) return index;
-  }
-  return kNoTool;
-}
-
-HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee, RealPoint pressPoint,
-                          RealPoint currentPoint, float zoom) {
-  HitRequest request{};
-  request.artFilter = tool < kRightDrawingTool ? RasterToolArtFilter : CorrectionToolArtFilter;
-  request.modifiers = static_cast<uint16_t>(message.modifiers);
-  request.marquee = marquee ? 1 : 0;
-  if (marquee) {
-    request.rect = RealRect{std::min(pressPoint.h, currentPoint.h), std::max(pressPoint.v, currentPoint.v),
-                            std::max(pressPoint.h, currentPoint.h), std::min(pressPoint.v, currentPoint.v)};
-  } else {
-    const float slop = kClickSlop / zoom;
-    request.rect = RealRect{message.cursor.h - slop, message.cursor.v + slop, message.cursor.h + slop,
-                            message.cursor.v - slop};
-  }
-  return request;
-}
 
 ErrorCode ToolMouseDown(const ToolMessage& message) {
   PluginGlobals& globals = *gGlobals;

@@ -9,12 +9,8 @@
 #pragma once
 
 #include "contorneum/message.h"
-#include "tools/raster_hit_test.h"
 
 namespace contorneum {
-
-// The tool of the message (0 to 6), or kNoTool when it is not one of ours.
-int32_t ToolIndexOf(ToolRef tool);
 
 [[nodiscard]] ErrorCode ToolMouseDown(const ToolMessage& message);
 [[nodiscard]] ErrorCode ToolMouseDrag(const ToolMessage& message);
@@ -22,11 +18,5 @@ int32_t ToolIndexOf(ToolRef tool);
 // Alt held, the Vectorize Raster Image and Extract Colors tools exchange their
 // actions.
 [[nodiscard]] ErrorCode ToolMouseUp(const ToolMessage& message);
-
-// The request of a mouse-up for tool: the tool family's filter, the event's
-// modifiers, and the marquee spanned by the press and current points, or the
-// cursor widened by 1.5 screen pixels at zoom (points per pixel inverse).
-HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee, RealPoint pressPoint,
-                          RealPoint currentPoint, float zoom);
 
 }  // namespace contorneum

@@ -3,7 +3,6 @@
 #include "frame/host_suites.h"
 #include "frame/length_prefixed_text.h"
 #include "frame/resource_ids.h"
-#include "palettes/palette_lifecycle.h"
 
 namespace contorneum {
 
@@ -48,17 +47,6 @@ ErrorCode SetMenuItemText(PluginRef plugin, MenuItemRef item, int32_t index) {
   char text[kTextBufferSize + 1] = {};
   if (ErrorCode error = LoadMenuText(plugin, index, text)) return error;
   return suites::Menu()->SetItemText(item, reinterpret_cast<const unsigned char*>(text));
-}
-
-ErrorCode HandleMenuCommand(const MenuMessage& message) {
-  if (gGlobals == nullptr) return kNoSelectionError;
-  if (message.menuItem == gGlobals->toolsMenuItem && message.menuItem != nullptr) {
-    return TogglePalette(gGlobals->toolSettingsPalette);
-  }
-  if (message.menuItem == gGlobals->previewMenuItem && message.menuItem != nullptr) {
-    return TogglePalette(gGlobals->previewPalette);
-  }
-  return kNoSelectionError;
 }
 
 }  // namespace contorneum

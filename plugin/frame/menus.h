@@ -1,4 +1,5 @@
-// The plug-in's menu group and its two items, which show and hide the palettes.
+// The plug-in's menu group and its two items, which show and hide the palettes
+// (dispatch/menu_commands.h).
 #pragma once
 
 #include "frame/plugin_globals.h"
@@ -15,9 +16,5 @@ inline constexpr char kPreviewMenuItemName[] = "Contorneum Preview Menu Item";
 
 // Sets a menu item's text to string index of the menu texts list.
 [[nodiscard]] ErrorCode SetMenuItemText(PluginRef plugin, MenuItemRef item, int32_t index);
-
-// "AI Go": toggles the palette of the item chosen; kNoSelectionError when the
-// item is not ours or its palette was never created.
-[[nodiscard]] ErrorCode HandleMenuCommand(const MenuMessage& message);
 
 }  // namespace contorneum

@@ -1,5 +1,6 @@
 #include "tools/raster_hit_test.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "frame/host_suites.h"
@@ -10,6 +11,9 @@
 namespace contorneum {
 
 namespace {
+
+// Half the side of a click's rectangle, in screen pixels.
+constexpr float kClickSlop = 1.5f;
 
 bool ArtTypeIn(ArtHandle art, std::initializer_list<int16_t> types) {
   int16_t type = 0;
@@ -113,6 +117,23 @@ bool HitTestDocument(const HitRequest& request, HitResult* result) {
   }
   *result = HitResult{};
   return false;
+}
+
+HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee, RealPoint pressPoint,
+                          RealPoint currentPoint, float zoom) {
+  HitRequest request{};
+  request.artFilter = tool < kRightDrawingTool ? RasterToolArtFilter : CorrectionToolArtFilter;
+  request.modifiers = static_cast<uint16_t>(message.modifiers);
+  request.marquee = marquee ? 1 : 0;
+  if (marquee) {
+    request.rect = RealRect{std::min(pressPoint.h, currentPoint.h), std::max(pressPoint.v, currentPoint.v),
+                            std::max(pressPoint.h, currentPoint.h), std::min(pressPoint.v, currentPoint.v)};
+  } else {
+    const float slop = kClickSlop / zoom;
+    request.rect = RealRect{message.cursor.h - slop, message.cursor.v + slop, message.cursor.h + slop,
+                            message.cursor.v - slop};
+  }
+  return request;
 }
 
 }  // namespace contorneum

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "contorneum/art_suites.h"
+#include "contorneum/message.h"
 
 namespace contorneum {
 
@@ -68,5 +69,11 @@ bool RectsOverlap(const RealRect& a, const RealRect& b);
 // in each, its art front to back; false (and result all zero) when nothing is
 // hit. A host error ends the search as no hit.
 bool HitTestDocument(const HitRequest& request, HitResult* result);
+
+// The request of a mouse-up for tool: the tool family's filter, the event's
+// modifiers, and the marquee spanned by the press and current points, or the
+// cursor widened by 1.5 screen pixels at zoom (points per pixel inverse).
+HitRequest MakeHitRequest(int32_t tool, const ToolMessage& message, bool marquee, RealPoint pressPoint,
+                          RealPoint currentPoint, float zoom);
 
 }  // namespace contorneum

@@ -7,7 +7,7 @@
 // Anchors are selected and deselected one state at a time (state 1, the
 // anchor), so SelectionPending is set whenever something is left selected: the
 // host's art flags may not show it yet.
-#include "curves/simplify_path.h"
+#include "tools/simplify_path.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,9 +19,9 @@
 #include "frame/plugin_globals.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
+#include "tools/path_walks.h"
 #include "tools/selection_state.h"
 #include "tools/undo_texts.h"
-#include "tools/path_walks.h"
 
 namespace contorneum {
 namespace {

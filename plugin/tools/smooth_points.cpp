@@ -4,7 +4,7 @@
 // or the next anchor's in handle). The searches select corner joins whose
 // directions differ by a small sine; the apply turns the selected joins onto
 // one line through a weighted centre.
-#include "curves/smooth_points.h"
+#include "tools/smooth_points.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +14,9 @@
 #include "frame/plugin_globals.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
+#include "tools/path_walks.h"
 #include "tools/selection_state.h"
 #include "tools/undo_texts.h"
-#include "tools/path_walks.h"
 
 namespace contorneum {
 namespace {

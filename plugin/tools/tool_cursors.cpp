@@ -2,7 +2,7 @@
 
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
-#include "tools/tool_mouse.h"
+#include "tools/tool_registration.h"
 
 namespace contorneum {
 

@@ -1,13 +1,13 @@
 #include "tools/tool_operations.h"
 
-#include "curves/simplify_path.h"
-#include "curves/smooth_points.h"
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
 #include "tools/align_points.h"
 #include "tools/art_filters.h"
 #include "tools/right_drawing.h"
 #include "tools/sharpen_corners.h"
+#include "tools/simplify_path.h"
+#include "tools/smooth_points.h"
 
 namespace contorneum {
 

@@ -61,4 +61,12 @@ ErrorCode AddAnnotators(PluginRef plugin, PluginGlobals& globals) {
   return annotators->SetAnnotatorActive(globals.previewBoundsAnnotator, globals.ShowPreviewBounds != 0);
 }
 
+int32_t ToolIndexOf(ToolRef tool) {
+  if (gGlobals == nullptr || tool == nullptr) return kNoTool;
+  for (int32_t index = 0; index < kToolCount; ++index) {
+    if (gGlobals->toolReferences[index] == tool) return index;
+  }
+  return kNoTool;
+}
+
 }  // namespace contorneum

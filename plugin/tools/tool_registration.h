@@ -17,4 +17,7 @@ inline constexpr char kPreviewBoundsAnnotatorName[] = "Contorneum Preview Bounds
 // the show-bounds setting.
 [[nodiscard]] ErrorCode AddAnnotators(PluginRef plugin, PluginGlobals& globals);
 
+// The tool of the message (0 to 6), or kNoTool when it is not one of ours.
+int32_t ToolIndexOf(ToolRef tool);
+
 }  // namespace contorneum

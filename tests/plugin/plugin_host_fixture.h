@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "application/host.h"
-#include "frame/plugin_main.h"
+#include "dispatch/plugin_main.h"
 #include "frame/suite_table.h"
 
 namespace contorneum {

@@ -1,7 +1,7 @@
 // Simplify Path on documents built in the tests: the measures of removing
 // anchors, the searches that select them, the apply that merges or cuts the
 // selected runs, and the tolerance read back from a selection.
-#include "curves/simplify_path.h"
+#include "tools/simplify_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Smooth Points on documents built in the tests: which joins are candidates,
 // the searches that select them, the smoothing of the selected ones and the
 // angle read back from a selection.
-#include "curves/smooth_points.h"
+#include "tools/smooth_points.h"
 
 #include <gtest/gtest.h>
 

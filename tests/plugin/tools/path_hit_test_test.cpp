@@ -10,7 +10,7 @@
 #include "frame/host_suites.h"
 #include "selection_fixture.h"
 #include "tools/raster_hit_test.h"
-#include "tools/tool_mouse.h"
+#include "tools/raster_hit_test.h"
 
 namespace contorneum {
 namespace {
