@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "application/status.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

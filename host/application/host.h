@@ -36,20 +36,20 @@
 #include <string_view>
 #include <vector>
 
-#include "application/action_parameters.h"
 #include "application/host_options.h"
-#include "application/memory_registry.h"
 #include "application/module_loader.h"
 #include "application/plugin_resources.h"
-#include "application/preference_store.h"
-#include "application/registrations.h"
-#include "application/status.h"
+#include "application/suite_registry.h"
 #include "contorneum/colour_types.h"
 #include "contorneum/message.h"
 #include "document/document.h"
 #include "document/undo_history.h"
-#include "suites/art_set_registry.h"
-#include "suites/suite_registry.h"
+#include "services/action_parameters.h"
+#include "services/art_set_registry.h"
+#include "services/memory_registry.h"
+#include "services/preference_store.h"
+#include "services/registrations.h"
+#include "services/status.h"
 #include "toolkit/floating_palettes.h"
 #include "toolkit/recording_presenter.h"
 

@@ -1,7 +1,10 @@
 // Every suite the host offers, by name and version, with the number of
-// acquisitions each one has outstanding.
-#ifndef CONTORNEUM_HOST_SUITES_SUITE_REGISTRY_H
-#define CONTORNEUM_HOST_SUITES_SUITE_REGISTRY_H
+// acquisitions each one has outstanding. The host object owns the registry;
+// the suites themselves sit above it (they work on the host through
+// Host::Current()), so the list of tables and the basic suite are defined
+// there, in suites/offered_suites.cpp, and reach the host at link time only.
+#ifndef CONTORNEUM_HOST_APPLICATION_SUITE_REGISTRY_H
+#define CONTORNEUM_HOST_APPLICATION_SUITE_REGISTRY_H
 
 #include <cstdint>
 #include <set>
@@ -23,6 +26,7 @@ class SuiteRegistry {
     int64_t total = 0;        // acquisitions ever made
   };
 
+  // Every suite of suites/, none acquired.
   SuiteRegistry();
 
   // The table for exactly (name, version); kSuiteNotFoundError and a null

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "application/status.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "application/preference_store.h"
 #include "cli/command.h"
 #include "formats/output_options.h"
+#include "services/preference_store.h"
 
 namespace contorneum::host {
 

@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "application/status.h"
 #include "cli/tool_options.h"
 #include "contorneum/types.h"
 #include "document/document.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

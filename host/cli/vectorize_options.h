@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "application/action_parameters.h"
 #include "cli/command.h"
 #include "cli/palette_file.h"
 #include "formats/document_output.h"
 #include "formats/output_options.h"
+#include "services/action_parameters.h"
 
 namespace contorneum::host {
 

@@ -9,7 +9,7 @@
 #include <cairo-ps.h>
 #include <cairo.h>
 
-#include "application/status.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

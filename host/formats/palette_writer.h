@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "application/status.h"
 #include "contorneum/colour_types.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

@@ -10,9 +10,9 @@
 #include <functional>
 #include <span>
 
-#include "application/status.h"
 #include "document/document.h"
 #include "formats/output_options.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "application/status.h"
 #include "document/raster_art.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/preference_values.h"
+#include "services/preference_values.h"
 
 namespace contorneum::host {
 

@@ -18,8 +18,8 @@
 #include <optional>
 #include <string>
 
-#include "application/status.h"
 #include "document/raster_art.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

@@ -25,8 +25,8 @@
 #include <span>
 #include <string_view>
 
-#include "application/status.h"
 #include "document/document.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

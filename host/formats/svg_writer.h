@@ -23,9 +23,9 @@
 #include <string>
 #include <string_view>
 
-#include "application/status.h"
 #include "document/document.h"
 #include "formats/output_options.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "application/status.h"
 #include "document/document.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

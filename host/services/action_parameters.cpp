@@ -1,4 +1,4 @@
-#include "application/action_parameters.h"
+#include "services/action_parameters.h"
 
 namespace contorneum::host {
 

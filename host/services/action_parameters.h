@@ -2,8 +2,8 @@
 // parameter values (key -> typed value), registered actions and recorded events.
 // ParamTypeRef and ParamValueRef point at objects of this file; the host keeps
 // every live one so that a stale or foreign reference is refused.
-#ifndef CONTORNEUM_HOST_APPLICATION_ACTION_PARAMETERS_H
-#define CONTORNEUM_HOST_APPLICATION_ACTION_PARAMETERS_H
+#ifndef CONTORNEUM_HOST_SERVICES_ACTION_PARAMETERS_H
+#define CONTORNEUM_HOST_SERVICES_ACTION_PARAMETERS_H
 
 #include <cstdint>
 #include <map>

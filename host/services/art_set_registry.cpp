@@ -1,4 +1,4 @@
-#include "suites/art_set_registry.h"
+#include "services/art_set_registry.h"
 
 namespace contorneum::host {
 namespace {

@@ -4,8 +4,8 @@
 //
 // An ArtSetRef carries a set's serial, never reused, so a reference kept after
 // DisposeArtSet stops resolving instead of reaching freed memory.
-#ifndef CONTORNEUM_HOST_SUITES_ART_SET_REGISTRY_H
-#define CONTORNEUM_HOST_SUITES_ART_SET_REGISTRY_H
+#ifndef CONTORNEUM_HOST_SERVICES_ART_SET_REGISTRY_H
+#define CONTORNEUM_HOST_SERVICES_ART_SET_REGISTRY_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "application/memory_registry.h"
+#include "services/memory_registry.h"
 
 #include <algorithm>
 #include <cstdlib>

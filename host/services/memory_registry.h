@@ -1,7 +1,7 @@
 // The host's memory: named fixed blocks and relocatable handles, with the
 // accounting and allocation faults that tests rely on.
-#ifndef CONTORNEUM_HOST_APPLICATION_MEMORY_REGISTRY_H
-#define CONTORNEUM_HOST_APPLICATION_MEMORY_REGISTRY_H
+#ifndef CONTORNEUM_HOST_SERVICES_MEMORY_REGISTRY_H
+#define CONTORNEUM_HOST_SERVICES_MEMORY_REGISTRY_H
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "application/preference_store.h"
+#include "services/preference_store.h"
 
 #include <string>
 

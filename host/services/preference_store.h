@@ -1,11 +1,11 @@
 // The host's preferences in memory: typed values under (prefix, key), the
 // same map the preferences file (formats/preferences_file.h) loads and saves.
-#ifndef CONTORNEUM_HOST_APPLICATION_PREFERENCE_STORE_H
-#define CONTORNEUM_HOST_APPLICATION_PREFERENCE_STORE_H
+#ifndef CONTORNEUM_HOST_SERVICES_PREFERENCE_STORE_H
+#define CONTORNEUM_HOST_SERVICES_PREFERENCE_STORE_H
 
 #include <string_view>
 
-#include "formats/preference_values.h"
+#include "services/preference_values.h"
 
 namespace contorneum::host {
 

@@ -1,7 +1,7 @@
 // The values the host keeps for plug-ins between runs: typed values stored
 // under (prefix, key), as the preference suite reads and writes them.
-#ifndef CONTORNEUM_HOST_FORMATS_PREFERENCE_VALUES_H
-#define CONTORNEUM_HOST_FORMATS_PREFERENCE_VALUES_H
+#ifndef CONTORNEUM_HOST_SERVICES_PREFERENCE_VALUES_H
+#define CONTORNEUM_HOST_SERVICES_PREFERENCE_VALUES_H
 
 #include <cstdint>
 #include <map>

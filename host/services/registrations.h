@@ -1,8 +1,8 @@
 // What the plug-in registers with the host at start-up. The opaque references
 // handed out (MenuItemRef, ToolRef, ...) point at these records, which the host
 // keeps at stable addresses until the plug-in is detached.
-#ifndef CONTORNEUM_HOST_APPLICATION_REGISTRATIONS_H
-#define CONTORNEUM_HOST_APPLICATION_REGISTRATIONS_H
+#ifndef CONTORNEUM_HOST_SERVICES_REGISTRATIONS_H
+#define CONTORNEUM_HOST_SERVICES_REGISTRATIONS_H
 
 #include <cstdint>
 #include <optional>

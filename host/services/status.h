@@ -1,8 +1,8 @@
 // Results of host-side operations that can fail for reasons a person must read:
 // a file that is not a module, a malformed resource, a missing entry point.
 // Suites report ErrorCodes to the plug-in; these carry a sentence instead.
-#ifndef CONTORNEUM_HOST_APPLICATION_STATUS_H
-#define CONTORNEUM_HOST_APPLICATION_STATUS_H
+#ifndef CONTORNEUM_HOST_SERVICES_STATUS_H
+#define CONTORNEUM_HOST_SERVICES_STATUS_H
 
 #include <optional>
 #include <string>

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "application/status.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

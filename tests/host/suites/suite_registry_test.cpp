@@ -1,6 +1,6 @@
 // Every suite of the interface is acquirable by its exact name and version, and
 // the registry counts what is outstanding.
-#include "suites/suite_registry.h"
+#include "application/suite_registry.h"
 
 #include "suite_test_fixture.h"
 
