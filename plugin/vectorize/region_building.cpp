@@ -203,64 +203,133 @@ void AppendJoined(std::vector<Run>* earlier, const Run* later, size_t count) {
 // A way out of a junction along one of its contours.
 struct Exit {
   uint8_t direction;
-  uint32_t value;  // the value on the right of the walk: right if forwards, left if backwards
-  MemHandle contour;
+  uint32_t value;    // the value on the right of the walk: right if forwards, left if backwards
+  uint32_t contour;  // its number in the FaceGraph
 };
 
-// The face walks ask for the end directions of every contour at each of its
-// junctions, and for every junction's ways out; joining is over by then and
-// walks change neither, so each is read once.
-class WalkCache {
+inline constexpr uint32_t kNoContour = 0xFFFFFFFFu;
+
+// The graph as the face walks see it, in ordinary memory indexed by number.
+// Joining is over by then, and the walks only mark directions at junctions
+// and name regions in contours: each junction and contour is read once and
+// written back once (Store), instead of a lock and unlock of its handle at
+// every step of every walk. Until Store the records here are the graph's.
+class FaceGraph {
  public:
-  [[nodiscard]] ErrorCode EndDirections(MemHandle handle, const Contour& contour, uint8_t* first,
-                                        uint8_t* last) {
-    const auto found = directions_.find(handle);
-    if (found != directions_.end()) {
-      *first = found->second.first;
-      *last = found->second.second;
-      return kNoError;
+  // Every junction starts with no direction used and resumes down.
+  [[nodiscard]] ErrorCode Load(const std::vector<MemHandle>& junctions, MemHandle contourList) {
+    junctionHandles_ = junctions;
+    junctionStates_.assign(junctions.size(), Junction{});
+    junctionIndex_.reserve(junctions.size());
+    for (size_t i = 0; i < junctions.size(); ++i) {
+      if (ErrorCode error = ReadJunction(junctions[i], &junctionStates_[i])) return error;
+      junctionStates_[i].usedDirections = 0;
+      junctionStates_[i].resumeDirection = kDown;
+      junctionIndex_.emplace(junctions[i], static_cast<uint32_t>(i));
     }
-    if (ErrorCode error = ReadEndDirections(contour, first, last)) return error;
-    directions_.emplace(handle, std::make_pair(*first, *last));
+    if (ErrorCode error = ReadAllHandles(contourList, 0, &contourHandles_)) return error;
+    const size_t count = contourHandles_.size();
+    contours_.assign(count, Contour{});
+    firstDirections_.assign(count, 0);
+    lastDirections_.assign(count, 0);
+    startIndex_.assign(count, 0);
+    endIndex_.assign(count, 0);
+    state_.assign(count, kClean);
+    contourIndex_.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (ErrorCode error = ReadContour(contourHandles_[i], &contours_[i])) return error;
+      if (ErrorCode error = ReadEndDirections(contours_[i], &firstDirections_[i], &lastDirections_[i]))
+        return error;
+      contourIndex_.emplace(contourHandles_[i], static_cast<uint32_t>(i));
+      const uint32_t start = JunctionOf(contours_[i].startJunction);
+      const uint32_t end = JunctionOf(contours_[i].endJunction);
+      if (start == kNoContour || end == kNoContour) return kVectorizeError;
+      startIndex_[i] = start;
+      endIndex_[i] = end;
+    }
+    // Every way out of every junction along its contours, in entry order (a
+    // loop at k gives two), at most eight.
+    exitBegin_.assign(junctions.size() + 1, 0);
+    std::vector<MemHandle> entries;
+    for (size_t k = 0; k < junctions.size(); ++k) {
+      exitBegin_[k] = static_cast<uint32_t>(exits_.size());
+      if (ErrorCode error = ReadAllHandles(junctions[k], kJunctionHeaderSize, &entries)) return error;
+      size_t made = 0;
+      for (size_t e = 0; e < entries.size(); ++e) {
+        if (std::find(entries.begin(), entries.begin() + e, entries[e]) != entries.begin() + e) continue;
+        const uint32_t c = ContourOf(entries[e]);
+        if (c == kNoContour) return kVectorizeError;
+        if (startIndex_[c] == k && made < 8) {
+          exits_.push_back(Exit{firstDirections_[c], contours_[c].rightValue, c});
+          ++made;
+        }
+        if (endIndex_[c] == k && made < 8) {
+          exits_.push_back(Exit{Reverse(lastDirections_[c]), contours_[c].leftValue, c});
+          ++made;
+        }
+      }
+    }
+    exitBegin_[junctions.size()] = static_cast<uint32_t>(exits_.size());
     return kNoError;
   }
 
-  struct Exits {
-    Exit exits[8];
-    size_t count = 0;
-  };
-  // Every way out of junction k along its contours (a loop at k gives two).
-  [[nodiscard]] ErrorCode ExitsOf(MemHandle k, const Exits** exits) {
-    const auto found = exits_.find(k);
-    if (found != exits_.end()) {
-      *exits = &found->second;
-      return kNoError;
+  // Writes the junctions' directions and every changed contour back to their
+  // handles; contours disposed of meanwhile are skipped.
+  [[nodiscard]] ErrorCode Store() {
+    for (size_t i = 0; i < junctionHandles_.size(); ++i) {
+      if (ErrorCode error = WriteJunction(junctionHandles_[i], junctionStates_[i])) return error;
     }
-    std::vector<MemHandle> entries;
-    if (ErrorCode error = ReadAllHandles(k, kJunctionHeaderSize, &entries)) return error;
-    Exits made;
-    for (size_t i = 0; i < entries.size(); ++i) {
-      const MemHandle handle = entries[i];
-      if (std::find(entries.begin(), entries.begin() + i, handle) != entries.begin() + i) continue;
-      Contour contour{};
-      if (ErrorCode error = ReadContour(handle, &contour)) return error;
-      uint8_t firstDirection = 0;
-      uint8_t lastDirection = 0;
-      if (ErrorCode error = EndDirections(handle, contour, &firstDirection, &lastDirection)) return error;
-      if (contour.startJunction == k && made.count < 8) {
-        made.exits[made.count++] = Exit{firstDirection, contour.rightValue, handle};
-      }
-      if (contour.endJunction == k && made.count < 8) {
-        made.exits[made.count++] = Exit{Reverse(lastDirection), contour.leftValue, handle};
-      }
+    for (size_t i = 0; i < contourHandles_.size(); ++i) {
+      if (state_[i] != kChanged) continue;
+      if (ErrorCode error = WriteContour(contourHandles_[i], contours_[i])) return error;
+      state_[i] = kClean;
     }
-    *exits = &exits_.emplace(k, made).first->second;
     return kNoError;
+  }
+
+  size_t JunctionCount() const { return junctionHandles_.size(); }
+  Junction& JunctionAt(uint32_t k) { return junctionStates_[k]; }
+  const Exit* ExitsBegin(uint32_t k) const { return exits_.data() + exitBegin_[k]; }
+  const Exit* ExitsEnd(uint32_t k) const { return exits_.data() + exitBegin_[k + 1]; }
+
+  MemHandle ContourHandle(uint32_t c) const { return contourHandles_[c]; }
+  const Contour& ContourAt(uint32_t c) const { return contours_[c]; }
+  Contour& ChangeContour(uint32_t c) {
+    state_[c] = kChanged;
+    return contours_[c];
+  }
+  void ForgetContour(uint32_t c) { state_[c] = kDisposed; }
+  uint32_t StartOf(uint32_t c) const { return startIndex_[c]; }
+  uint32_t EndOf(uint32_t c) const { return endIndex_[c]; }
+  uint8_t FirstDirection(uint32_t c) const { return firstDirections_[c]; }
+  uint8_t LastDirection(uint32_t c) const { return lastDirections_[c]; }
+
+  uint32_t ContourOf(MemHandle handle) const {
+    const auto found = contourIndex_.find(handle);
+    return found == contourIndex_.end() ? kNoContour : found->second;
+  }
+  uint32_t JunctionOf(MemHandle handle) const {
+    const auto found = junctionIndex_.find(handle);
+    return found == junctionIndex_.end() ? kNoContour : found->second;
   }
 
  private:
-  std::unordered_map<MemHandle, std::pair<uint8_t, uint8_t>> directions_;
-  std::unordered_map<MemHandle, Exits> exits_;
+  enum State : uint8_t { kClean, kChanged, kDisposed };
+
+  std::vector<MemHandle> junctionHandles_;
+  std::vector<Junction> junctionStates_;
+  std::unordered_map<MemHandle, uint32_t> junctionIndex_;
+  std::vector<uint32_t> exitBegin_;  // per junction, into exits_; one more at the end
+  std::vector<Exit> exits_;
+
+  std::vector<MemHandle> contourHandles_;
+  std::vector<Contour> contours_;
+  std::vector<uint8_t> firstDirections_;
+  std::vector<uint8_t> lastDirections_;
+  std::vector<uint32_t> startIndex_;
+  std::vector<uint32_t> endIndex_;
+  std::vector<State> state_;
+  std::unordered_map<MemHandle, uint32_t> contourIndex_;
 };
 
 // Next contour: from direction d, turning left, the first direction not yet
@@ -268,28 +337,19 @@ class WalkCache {
 // value (or any value while it is kPixelUnset). Directions without a contour
 // are marked used; a direction whose contour has another value is left
 // unmarked and the resume direction set so that a later walk starts with it.
-// *found is false when a whole turn finds nothing.
-[[nodiscard]] ErrorCode NextContour(MemHandle k, WalkCache* cache, uint8_t* d, uint32_t* value,
-                                    MemHandle* current, bool* found) {
-  *found = false;
-  Junction junction;
-  if (ErrorCode error = ReadJunction(k, &junction)) return error;
-  const WalkCache::Exits* all = nullptr;
-  if (ErrorCode error = cache->ExitsOf(k, &all)) return error;
-  Exit exits[8];
-  size_t exitCount = 0;
-  for (size_t i = 0; i < all->count; ++i) {
-    if (all->exits[i].contour != *current) exits[exitCount++] = all->exits[i];
-  }
-
+// Returns false when a whole turn finds nothing (*current becomes none).
+bool NextContour(FaceGraph* graph, uint32_t k, uint8_t* d, uint32_t* value, uint32_t* current) {
+  Junction& junction = graph->JunctionAt(k);
+  const Exit* const begin = graph->ExitsBegin(k);
+  const Exit* const end = graph->ExitsEnd(k);
   uint8_t direction = *d;
   // One whole turn at most: right, straight, left, back, relative to arrival.
   for (int turn = 0; turn < 4 && junction.usedDirections != kAllDirectionsUsed; ++turn) {
     direction = TurnLeft(direction);
     if (junction.usedDirections & (1u << direction)) continue;
     const Exit* exit = nullptr;
-    for (size_t i = 0; i < exitCount && exit == nullptr; ++i) {
-      if (exits[i].direction == direction) exit = &exits[i];
+    for (const Exit* e = begin; e != end && exit == nullptr; ++e) {
+      if (e->contour != *current && e->direction == direction) exit = e;
     }
     if (exit == nullptr) {
       junction.usedDirections |= static_cast<uint8_t>(1u << direction);
@@ -299,24 +359,27 @@ class WalkCache {
       *value = exit->value;
       *current = exit->contour;
       *d = direction;
-      *found = true;
-      return WriteJunction(k, junction);
+      return true;
     }
     junction.resumeDirection = TurnRight(direction);
   }
-  *current = 0;
-  return WriteJunction(k, junction);
-}
-
-[[nodiscard]] ErrorCode MarkUsed(MemHandle k, uint8_t d) {
-  Junction junction;
-  if (ErrorCode error = ReadJunction(k, &junction)) return error;
-  junction.usedDirections |= static_cast<uint8_t>(1u << d);
-  return WriteJunction(k, junction);
+  *current = kNoContour;
+  return false;
 }
 
 // Drops a region the filter does not keep: every contour's reference to it
 // is cleared, then it is disposed of.
+[[nodiscard]] ErrorCode DropRegion(FaceGraph* graph, MemHandle region, const std::vector<uint32_t>& contours) {
+  for (uint32_t c : contours) {
+    if (graph->ContourAt(c).leftRegion != region && graph->ContourAt(c).rightRegion != region) continue;
+    Contour& contour = graph->ChangeContour(c);
+    if (contour.leftRegion == region) contour.leftRegion = 0;
+    if (contour.rightRegion == region) contour.rightRegion = 0;
+  }
+  return suites::Memory()->DisposeHandle(region);
+}
+
+// The same for a region whose contours are written in their handles.
 [[nodiscard]] ErrorCode DropRegion(MemHandle region, const std::vector<MemHandle>& contours) {
   for (MemHandle handle : contours) {
     Contour contour{};
@@ -328,24 +391,28 @@ class WalkCache {
   return suites::Memory()->DisposeHandle(region);
 }
 
+// A face walked: a small one, decided once every face is known, or a kept
+// hole walk that small faces may join.
+struct SmallFace {
+  MemHandle region;
+  std::vector<uint32_t> contours;  // in walk order
+};
+
 // Walks one face from junction j, keeping the face on the right; *finished
 // when j has no way left to walk. A new region goes to *regions at once (so
 // that a failure still releases it with the list) and leaves it again when
-// the filter drops it, unless it is a face under Trap that dust absorption
-// decides on: then it goes to *dust as well. Its contours are gathered here and written once: the
-// background of a page of text borders every glyph.
-[[nodiscard]] ErrorCode WalkFace(MemHandle j, const RegionSettings& settings, int64_t stepBudget,
-                                 WalkCache* cache, std::vector<MemHandle>* regions,
-                                 std::vector<MemHandle>* small, bool* finished) {
+// the filter drops it, unless it is too small under the filter but may be
+// one fragment of a bigger shape: then it goes to *small as well. Its
+// contours are gathered here and written once: the background of a page of
+// text borders every glyph.
+[[nodiscard]] ErrorCode WalkFace(FaceGraph* graph, uint32_t j, const RegionSettings& settings, int64_t stepBudget,
+                                 std::vector<MemHandle>* regions, std::vector<SmallFace>* small,
+                                 std::vector<SmallFace>* keptHoles, bool* finished) {
   *finished = false;
   uint32_t value = kPixelUnset;
-  MemHandle current = 0;
-  Junction start;
-  if (ErrorCode error = ReadJunction(j, &start)) return error;
-  uint8_t d = start.resumeDirection;
-  bool found = false;
-  if (ErrorCode error = NextContour(j, cache, &d, &value, &current, &found)) return error;
-  if (!found) {
+  uint32_t current = kNoContour;
+  uint8_t d = graph->JunctionAt(j).resumeDirection;
+  if (!NextContour(graph, j, &d, &value, &current)) {
     *finished = true;
     return kNoError;
   }
@@ -357,41 +424,34 @@ class WalkCache {
     if (NewHandleFromData(&header, sizeof header, &region) != kNoError) return kOutOfMemoryError;
     regions->push_back(region);
   }
-  std::vector<MemHandle> walked;
+  std::vector<uint32_t> walked;
 
   int64_t area = 0;
-  MemHandle k = j;
+  uint32_t k = j;
   for (;;) {
     // Every step uses one way out of a junction, so a walk longer than all of
     // them together has lost its face.
     if (--stepBudget < 0) return kVectorizeError;
-    if (ErrorCode error = MarkUsed(k, d)) return error;
+    graph->JunctionAt(k).usedDirections |= static_cast<uint8_t>(1u << d);
     if (region != 0) walked.push_back(current);
-    Contour contour{};
-    if (ErrorCode error = ReadContour(current, &contour)) return error;
-    uint8_t firstDirection = 0;
-    uint8_t lastDirection = 0;
-    if (ErrorCode error = cache->EndDirections(current, contour, &firstDirection, &lastDirection))
-      return error;
-    MemHandle next = 0;
+    const Contour& contour = graph->ContourAt(current);
+    uint32_t next = 0;
     if (contour.rightValue == value) {
-      next = contour.endJunction;
-      d = lastDirection;
-      contour.rightRegion = region;
+      next = graph->EndOf(current);
+      d = graph->LastDirection(current);
+      if (contour.rightRegion != region) graph->ChangeContour(current).rightRegion = region;
       area += contour.area;
     } else if (contour.leftValue == value) {
-      next = contour.startJunction;
-      d = Reverse(firstDirection);
-      contour.leftRegion = region;
+      next = graph->StartOf(current);
+      d = Reverse(graph->FirstDirection(current));
+      if (contour.leftRegion != region) graph->ChangeContour(current).leftRegion = region;
       area -= contour.area;
     } else {
       return kVectorizeError;
     }
-    if (ErrorCode error = WriteContour(current, contour)) return error;
     if (next == j) break;
     d = Reverse(d);
-    if (ErrorCode error = NextContour(next, cache, &d, &value, &current, &found)) return error;
-    if (!found) return kVectorizeError;
+    if (!NextContour(graph, next, &d, &value, &current)) return kVectorizeError;
     k = next;
   }
 
@@ -401,26 +461,30 @@ class WalkCache {
   }
   Region header{value, static_cast<int32_t>(area)};
   if (ErrorCode error = WriteRecord(region, 0, header)) return error;
-  if (ErrorCode error = AppendBytes(region, walked.data(), walked.size() * sizeof(MemHandle))) return error;
+  std::vector<MemHandle> handles(walked.size());
+  for (size_t i = 0; i < walked.size(); ++i) handles[i] = graph->ContourHandle(walked[i]);
+  if (ErrorCode error = AppendBytes(region, handles.data(), handles.size() * sizeof(MemHandle))) return error;
   const int64_t magnitude = area < 0 ? -area : area;
   const bool bigEnough = settings.method == kMethodColors || magnitude >= settings.minimumSurface;
   const bool nestedKept = settings.nested != 0 || area >= 0;
-  if (bigEnough && nestedKept) return kNoError;
+  if (bigEnough && nestedKept) {
+    // A kept hole walk may be a piece of a thin hole that small faces join.
+    if (area < 0) keptHoles->push_back(SmallFace{region, std::move(walked)});
+    return kNoError;
+  }
   if (nestedKept) {
     // Too small on its own, but it may be one fragment of a shape whose
     // pixels touch only at corners: decided once every face is known.
-    small->push_back(region);
+    small->push_back(SmallFace{region, std::move(walked)});
     return kNoError;
   }
   regions->pop_back();
-  return DropRegion(region, walked);
+  return DropRegion(graph, region, walked);
 }
 
 // Removes the contour from its junctions and from the regions on its sides;
 // the contour list is the caller's.
-[[nodiscard]] ErrorCode DetachContour(MemHandle contour) {
-  Contour record{};
-  if (ErrorCode error = ReadContour(contour, &record)) return error;
+[[nodiscard]] ErrorCode DetachContour(MemHandle contour, const Contour& record) {
   if (ErrorCode error = RemoveEveryValue(record.startJunction, kJunctionHeaderSize, contour)) return error;
   if (record.endJunction != record.startJunction) {
     if (ErrorCode error = RemoveEveryValue(record.endJunction, kJunctionHeaderSize, contour)) return error;
@@ -439,21 +503,20 @@ class WalkCache {
 // whose boundary is one loop goes as dust removal would have taken it, else
 // with Trap an outer walk waits for its neighbours to absorb it, else it is
 // dropped.
-[[nodiscard]] ErrorCode SettleSmallFaces(ContourGraph* graph, const RegionSettings& settings,
-                                         const std::vector<MemHandle>& small, std::vector<MemHandle>* regions,
-                                         std::vector<MemHandle>* dust, ProgressMeter* progress) {
+[[nodiscard]] ErrorCode SettleSmallFaces(ContourGraph* graph, FaceGraph* faceGraph, const RegionSettings& settings,
+                                         const std::vector<SmallFace>& small,
+                                         const std::vector<SmallFace>& keptHoles,
+                                         std::vector<MemHandle>* regions, std::vector<MemHandle>* dust,
+                                         ProgressMeter* progress) {
   if (small.empty()) return kNoError;
   // The fragments are the small faces first, then every kept hole walk: the
   // walks around a thin hole line are pieces of one hole, kept or not.
-  std::vector<MemHandle> faces(small);
-  {
-    std::vector<MemHandle> sorted(small);
-    std::sort(sorted.begin(), sorted.end());
-    for (MemHandle region : *regions) {
-      if (std::binary_search(sorted.begin(), sorted.end(), region)) continue;
-      Region header{};
-      if (ErrorCode error = ReadRecord(region, 0, &header)) return error;
-      if (header.area < 0) faces.push_back(region);
+  std::vector<MemHandle> faces;
+  std::vector<const std::vector<uint32_t>*> contours;
+  for (const std::vector<SmallFace>* list : {&small, &keptHoles}) {
+    for (const SmallFace& face : *list) {
+      faces.push_back(face.region);
+      contours.push_back(&face.contours);
     }
   }
   std::vector<int64_t> groupArea(faces.size());
@@ -464,17 +527,13 @@ class WalkCache {
     return i;
   };
   // (junction, value, outer walk) -> the first fragment seen there.
-  std::map<std::tuple<MemHandle, uint32_t, bool>, size_t> touching;
-  std::vector<std::vector<MemHandle>> contours(faces.size());
+  std::map<std::tuple<uint32_t, uint32_t, bool>, size_t> touching;
   std::vector<Region> headers(faces.size());
   for (size_t i = 0; i < faces.size(); ++i) {
     if (ErrorCode error = ReadRecord(faces[i], 0, &headers[i])) return error;
     groupArea[i] = headers[i].area < 0 ? -static_cast<int64_t>(headers[i].area) : headers[i].area;
-    if (ErrorCode error = ReadAllHandles(faces[i], kRegionHeaderSize, &contours[i])) return error;
-    for (MemHandle handle : contours[i]) {
-      Contour contour{};
-      if (ErrorCode error = ReadContour(handle, &contour)) return error;
-      for (MemHandle junction : {contour.startJunction, contour.endJunction}) {
+    for (uint32_t c : *contours[i]) {
+      for (uint32_t junction : {faceGraph->StartOf(c), faceGraph->EndOf(c)}) {
         const auto [it, inserted] = touching.try_emplace({junction, headers[i].value, headers[i].area >= 0}, i);
         if (inserted) continue;
         const size_t a = find(i);
@@ -490,17 +549,16 @@ class WalkCache {
   std::vector<size_t> twinOf(faces.size(), faces.size());
   std::vector<bool> isLoop(faces.size(), false);
   {
-    std::map<MemHandle, size_t> loopOwner;  // loop contour -> the speck it bounds
+    std::unordered_map<uint32_t, size_t> loopOwner;  // loop contour -> the speck it bounds
     for (size_t i = 0; i < small.size(); ++i) {
-      if (contours[i].size() != 1) continue;
-      Contour contour{};
-      if (ErrorCode error = ReadContour(contours[i][0], &contour)) return error;
-      isLoop[i] = contour.startJunction == contour.endJunction;
-      if (isLoop[i] && headers[i].area > 0) loopOwner[contours[i][0]] = i;
+      if (contours[i]->size() != 1) continue;
+      const uint32_t c = contours[i]->front();
+      isLoop[i] = faceGraph->StartOf(c) == faceGraph->EndOf(c);
+      if (isLoop[i] && headers[i].area > 0) loopOwner[c] = i;
     }
     for (size_t i = 0; i < faces.size(); ++i) {
-      if (headers[i].area >= 0 || contours[i].size() != 1) continue;
-      const auto it = loopOwner.find(contours[i][0]);
+      if (headers[i].area >= 0 || contours[i]->size() != 1) continue;
+      const auto it = loopOwner.find(contours[i]->front());
       if (it == loopOwner.end()) continue;
       twinOf[i] = it->second;
       twinOf[it->second] = i;
@@ -521,20 +579,23 @@ class WalkCache {
     if (kept(i)) continue;
     if (headers[i].area < 0 && twinOf[i] < faces.size()) continue;  // settled with its speck
     if (!isLoop[i] && settings.nested != 0 && headers[i].area > 0) {
-      dust->push_back(small[i]);
+      dust->push_back(small[i].region);
       continue;
     }
-    if ((stop = DropRegion(small[i], contours[i])) != kNoError) break;
-    dropped.push_back(small[i]);
+    if ((stop = DropRegion(faceGraph, small[i].region, *contours[i])) != kNoError) break;
+    dropped.push_back(small[i].region);
     if (!isLoop[i] || headers[i].area <= 0) continue;
     // As dust removal would have: the loop goes, and the walk around it.
     if (const size_t twin = twinOf[i]; twin < faces.size()) {
-      if ((stop = DropRegion(faces[twin], contours[twin])) != kNoError) break;
+      if ((stop = DropRegion(faceGraph, faces[twin], *contours[twin])) != kNoError) break;
       dropped.push_back(faces[twin]);
     }
-    if ((stop = DetachContour(contours[i][0])) != kNoError) break;
-    deadContours.push_back(contours[i][0]);
-    if ((stop = DisposeContour(contours[i][0])) != kNoError) break;
+    const uint32_t loop = contours[i]->front();
+    const MemHandle handle = faceGraph->ContourHandle(loop);
+    if ((stop = DetachContour(handle, faceGraph->ContourAt(loop))) != kNoError) break;
+    deadContours.push_back(handle);
+    faceGraph->ForgetContour(loop);
+    if ((stop = DisposeContour(handle)) != kNoError) break;
   }
   // Once, at the end: removing each loop from the contour list in place
   // moved its whole tail, quadratic on noise. The list must not name a
@@ -596,9 +657,11 @@ class WalkCache {
     if (stop != kNoError) break;
     Contour contour{};
     if (ErrorCode error = ReadContour(handle, &contour)) return error;
-    contour.leftRegion = 0;
-    contour.rightRegion = 0;
-    if (ErrorCode error = WriteContour(handle, contour)) return error;
+    if (contour.leftRegion != 0 || contour.rightRegion != 0) {
+      contour.leftRegion = 0;
+      contour.rightRegion = 0;
+      if (ErrorCode error = WriteContour(handle, contour)) return error;
+    }
     const int64_t magnitude = contour.area < 0 ? -static_cast<int64_t>(contour.area) : contour.area;
     if (contour.startJunction != contour.endJunction || magnitude >= minimumSurface) continue;
     // A loop that touches another contour at its junction touches pixels of
@@ -645,7 +708,9 @@ class WalkCache {
 }  // namespace
 
 ErrorCode DeleteContour(ContourGraph* graph, MemHandle contour) {
-  if (ErrorCode error = DetachContour(contour)) return error;
+  Contour record{};
+  if (ErrorCode error = ReadContour(contour, &record)) return error;
+  if (ErrorCode error = DetachContour(contour, record)) return error;
   if (ErrorCode error = RemoveEveryValue(graph->ContourList(), 0, contour)) return error;
   return DisposeContour(contour);
 }
@@ -660,34 +725,33 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings, Prog
 
   std::vector<MemHandle> junctions;
   if (ErrorCode error = ReadAllHandles(graph->JunctionList(), 0, &junctions)) return error;
-  for (MemHandle handle : junctions) {
-    Junction junction;
-    if (ErrorCode error = ReadJunction(handle, &junction)) return error;
-    junction.usedDirections = 0;
-    junction.resumeDirection = kDown;
-    if (ErrorCode error = WriteJunction(handle, junction)) return error;
-  }
+  FaceGraph faceGraph;
+  if (ErrorCode error = faceGraph.Load(junctions, graph->ContourList())) return error;
   // Each junction has four ways out; every step of every walk uses one.
   const int64_t stepBudget = 4 * static_cast<int64_t>(junctions.size()) + 4;
   std::vector<MemHandle> regions;
-  std::vector<MemHandle> small;
+  std::vector<SmallFace> small;
+  std::vector<SmallFace> keptHoles;
   std::vector<MemHandle> dust;
-  WalkCache cache;
   ErrorCode error = kNoError;
   // The face walks are the stage's measured work: one step a junction.
   if (progress != nullptr) progress->SetStageWork(static_cast<int64_t>(junctions.size()));
-  for (size_t i = 0; i < junctions.size() && error == kNoError; ++i) {
+  for (uint32_t i = 0; i < junctions.size() && error == kNoError; ++i) {
     error = PollCancel(progress, static_cast<int64_t>(i));
     if (error != kNoError) break;
     // A walk that finds a way out marks it, so at most four walks start here.
     for (int walk = 0; walk <= 4; ++walk) {
       bool finished = false;
-      error = WalkFace(junctions[i], settings, stepBudget, &cache, &regions, &small, &finished);
+      error = WalkFace(&faceGraph, i, settings, stepBudget, &regions, &small, &keptHoles, &finished);
       if (error != kNoError || finished) break;
       if (walk == 4) error = kVectorizeError;
     }
   }
-  if (error == kNoError) error = SettleSmallFaces(graph, settings, small, &regions, &dust, progress);
+  if (error == kNoError) {
+    error = SettleSmallFaces(graph, &faceGraph, settings, small, keptHoles, &regions, &dust, progress);
+  }
+  // The contours name their regions in their handles from here on.
+  if (const ErrorCode storeError = faceGraph.Store(); error == kNoError) error = storeError;
   if (error == kNoError) error = DropUnabsorbedDust(dust, &regions);
   // The region list is written once, on failure too, so that releasing the
   // graph releases every region.
