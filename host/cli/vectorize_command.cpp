@@ -29,13 +29,13 @@
 #include "cli/plugin_session.h"
 #include "cli/terminal_progress.h"
 #include "cli/vectorize_options.h"
+#include "contorneum/vectorize_action.h"
 #include "formats/image_document.h"
 #include "formats/srgb_colour.h"
 
 namespace contorneum::host {
 namespace {
 
-constexpr const char* kVectorizeActionName = "Nordavik_Contorneum_Vectorize";
 constexpr const char* kPrefix = "contorneum vectorize: ";
 
 // One input and where its result goes.

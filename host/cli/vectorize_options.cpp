@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "contorneum/error_codes.h"
+#include "contorneum/vectorize_action.h"
 
 namespace contorneum::host {
 namespace {
@@ -20,10 +21,7 @@ constexpr OptionSpec kSpecs[] = {
 // The largest tolerance the palette's field takes, in pixels.
 constexpr double kMaxTolerancePixels = 1000;
 
-// Action keys and the display names the plug-in's own recording gives.
-constexpr uint32_t Key(const char (&text)[5]) {
-  return static_cast<uint32_t>(FourCharCode(text));
-}
+// The display names the plug-in's own recording gives the methods.
 constexpr const char* kMethodNames[] = {"Black & White", "Colors", "Mask Path"};
 
 Status Failure(const std::string& message) {
@@ -181,19 +179,20 @@ Status LoadPaletteFile(VectorizeOptions& options) {
 ParamValues VectorizeActionValues(const VectorizeOptions& options) {
   const int32_t method = static_cast<int32_t>(options.method);
   ParamValues values;
-  values.entries[Key("vmtd")] = EnumParam{method, kMethodNames[method]};
-  values.entries[Key("vtol")] = RealParam{options.tolerance, "#Pxl"};
-  values.entries[Key("vmin")] = options.ignoreDust;
-  values.entries[Key("vnst")] = EnumParam{options.trap ? 1 : 0, options.trap ? "Trap" : "Overlap"};
-  values.entries[Key("vwhi")] = options.includeWhite;
-  if (options.wantedColors > 0) values.entries[Key("vncl")] = options.wantedColors;
+  values.entries[kVectorizeMethodKey] = EnumParam{method, kMethodNames[method]};
+  values.entries[kVectorizeToleranceKey] = RealParam{options.tolerance, kVectorizeToleranceUnit};
+  values.entries[kVectorizeIgnoreDustKey] = options.ignoreDust;
+  values.entries[kVectorizeNestedAreasKey] =
+      EnumParam{options.trap ? 1 : 0, options.trap ? "Trap" : "Overlap"};
+  values.entries[kVectorizeIncludeWhiteKey] = options.includeWhite;
+  if (options.wantedColors > 0) values.entries[kVectorizeColorCountKey] = options.wantedColors;
   if (!options.palette.empty()) {
     std::string colours;
     for (const Rgb8& colour : options.palette) {
       if (!colours.empty()) colours += ' ';
       colours += FormatHexColor(colour);
     }
-    values.entries[Key("vpal")] = colours;
+    values.entries[kVectorizePaletteKey] = colours;
   }
   return values;
 }

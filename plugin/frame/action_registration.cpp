@@ -15,11 +15,11 @@ struct ActionKey {
 };
 
 constexpr ActionKey kActionKeys[] = {
-    {kKeyMethod, kMethodPrompt, static_cast<uint32_t>(kActionTypeEnum)},
-    {kKeyTolerance, kTolerancePrompt, static_cast<uint32_t>(kActionTypeReal)},
-    {kKeyIgnoreDust, kIgnoreDustPrompt, static_cast<uint32_t>(kActionTypeLong)},
-    {kKeyNestedAreas, kNestedAreasPrompt, static_cast<uint32_t>(kActionTypeEnum)},
-    {kKeyIncludeWhite, kIncludeWhitePrompt, static_cast<uint32_t>(kActionTypeBool)},
+    {kVectorizeMethodKey, kMethodPrompt, static_cast<uint32_t>(kActionTypeEnum)},
+    {kVectorizeToleranceKey, kTolerancePrompt, static_cast<uint32_t>(kActionTypeReal)},
+    {kVectorizeIgnoreDustKey, kIgnoreDustPrompt, static_cast<uint32_t>(kActionTypeLong)},
+    {kVectorizeNestedAreasKey, kNestedAreasPrompt, static_cast<uint32_t>(kActionTypeEnum)},
+    {kVectorizeIncludeWhiteKey, kIncludeWhitePrompt, static_cast<uint32_t>(kActionTypeBool)},
 };
 
 constexpr int32_t kActionVersion = 1;

@@ -51,36 +51,39 @@ struct PlaybackOptions {
   bool present = false;
   char name[256] = {};
   int32_t integer = 0;
-  if (ErrorCode error =
-          Absent(actions->GetEnumerated(parameters, kKeyMethod, name, sizeof name, &integer), &present)) {
+  if (ErrorCode error = Absent(
+          actions->GetEnumerated(parameters, kVectorizeMethodKey, name, sizeof name, &integer), &present)) {
     return error;
   }
   if (present) gGlobals->Method = integer;
   double real = 0;
   char unit[5] = {};
-  if (ErrorCode error = Absent(actions->GetRealWithUnit(parameters, kKeyTolerance, &real, unit), &present)) {
+  if (ErrorCode error =
+          Absent(actions->GetRealWithUnit(parameters, kVectorizeToleranceKey, &real, unit), &present)) {
     return error;
   }
   if (present) gGlobals->PixelThreshold = real;
-  if (ErrorCode error = Absent(actions->GetInteger(parameters, kKeyIgnoreDust, &integer), &present))
+  if (ErrorCode error = Absent(actions->GetInteger(parameters, kVectorizeIgnoreDustKey, &integer), &present))
     return error;
   if (present) gGlobals->MinPathSurface = integer;
-  if (ErrorCode error = Absent(
-          actions->GetEnumerated(parameters, kKeyNestedAreas, name, sizeof name, &integer), &present)) {
+  if (ErrorCode error =
+          Absent(actions->GetEnumerated(parameters, kVectorizeNestedAreasKey, name, sizeof name, &integer),
+                 &present)) {
     return error;
   }
   if (present) gGlobals->TrapColors = integer;
   bool boolean = false;
-  if (ErrorCode error = Absent(actions->GetBoolean(parameters, kKeyIncludeWhite, &boolean), &present))
+  if (ErrorCode error =
+          Absent(actions->GetBoolean(parameters, kVectorizeIncludeWhiteKey, &boolean), &present))
     return error;
   if (present) gGlobals->IncludeWhite = boolean ? 1 : 0;
 
-  if (ErrorCode error = Absent(actions->GetInteger(parameters, kKeyColorCount, &integer), &present))
+  if (ErrorCode error = Absent(actions->GetInteger(parameters, kVectorizeColorCountKey, &integer), &present))
     return error;
   if (present) options->colorCount = integer > 0 ? integer : 0;
   char palette[kPaletteTextCapacity] = {};
   if (ErrorCode error =
-          Absent(actions->GetString(parameters, kKeyPalette, palette, sizeof palette), &present)) {
+          Absent(actions->GetString(parameters, kVectorizePaletteKey, palette, sizeof palette), &present)) {
     return error;
   }
   if (present) {

@@ -5,15 +5,14 @@
 #include <cstdint>
 
 #include "contorneum/types.h"
+#include "contorneum/vectorize_action.h"
 
 namespace contorneum {
 
-// Two optional keys beside the five recorded ones, which recorded actions
-// never carry: the wanted colour count of the extraction before a "Colors"
-// run (absent or 0: automatic), and a palette ("#rrggbb #rrggbb ...") that
-// replaces the colour list before the runs, so that nothing is extracted.
-inline constexpr uint32_t kKeyColorCount = CONTORNEUM_FOUR_CHAR('v', 'n', 'c', 'l');
-inline constexpr uint32_t kKeyPalette = CONTORNEUM_FOUR_CHAR('v', 'p', 'a', 'l');
+// Beside the five recorded keys, playback reads two that recorded events
+// never carry (contorneum/vectorize_action.h): the wanted colour count of the
+// extraction before a "Colors" run, and a palette that replaces the colour
+// list before the runs, so that nothing is extracted.
 
 // The longest palette text read from "vpal", terminator included: 256
 // colours of 8 characters.

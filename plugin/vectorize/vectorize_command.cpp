@@ -327,15 +327,19 @@ ErrorCode RecordVectorizeAction() {
   if (ErrorCode error = actions->NewParamValue(value.Address())) return error;
   // The tolerance travels as a 32-bit real, as the action has always stored it.
   const double tolerance = static_cast<float>(settings.tolerance);
-  if (ErrorCode error = actions->SetRealWithUnit(value.Get(), kKeyTolerance, tolerance, "#Pxl")) return error;
-  if (ErrorCode error = actions->SetInteger(value.Get(), kKeyIgnoreDust, settings.minimumSurface))
+  if (ErrorCode error =
+          actions->SetRealWithUnit(value.Get(), kVectorizeToleranceKey, tolerance, kVectorizeToleranceUnit))
     return error;
-  if (ErrorCode error = actions->SetEnumerated(value.Get(), kKeyMethod, methodName, settings.method))
+  if (ErrorCode error = actions->SetInteger(value.Get(), kVectorizeIgnoreDustKey, settings.minimumSurface))
     return error;
-  if (ErrorCode error = actions->SetEnumerated(value.Get(), kKeyNestedAreas, nestedName, settings.nested)) {
+  if (ErrorCode error = actions->SetEnumerated(value.Get(), kVectorizeMethodKey, methodName, settings.method))
+    return error;
+  if (ErrorCode error =
+          actions->SetEnumerated(value.Get(), kVectorizeNestedAreasKey, nestedName, settings.nested)) {
     return error;
   }
-  if (ErrorCode error = actions->SetBoolean(value.Get(), kKeyIncludeWhite, settings.includeWhite != 0)) {
+  if (ErrorCode error =
+          actions->SetBoolean(value.Get(), kVectorizeIncludeWhiteKey, settings.includeWhite != 0)) {
     return error;
   }
   return actions->RecordActionEvent(kVectorizeActionName, 0, value.Get());

@@ -334,11 +334,12 @@ TEST_F(VectorizeCommandTest, RecordsOneEventPerSuccessfulRunWhileRecording) {
   EXPECT_EQ(event.dialogMode, 0);
   const auto& entries = event.values.entries;
   ASSERT_EQ(entries.size(), 5u);
-  EXPECT_EQ(std::get<host::RealParam>(entries.at(kKeyTolerance)), (host::RealParam{2.25, "#Pxl"}));
-  EXPECT_EQ(std::get<int32_t>(entries.at(kKeyIgnoreDust)), 7);
-  EXPECT_EQ(std::get<host::EnumParam>(entries.at(kKeyMethod)), (host::EnumParam{0, "Black & White"}));
-  EXPECT_EQ(std::get<host::EnumParam>(entries.at(kKeyNestedAreas)), (host::EnumParam{0, "Overlap"}));
-  EXPECT_EQ(std::get<bool>(entries.at(kKeyIncludeWhite)), true);
+  EXPECT_EQ(std::get<host::RealParam>(entries.at(kVectorizeToleranceKey)), (host::RealParam{2.25, "#Pxl"}));
+  EXPECT_EQ(std::get<int32_t>(entries.at(kVectorizeIgnoreDustKey)), 7);
+  EXPECT_EQ(std::get<host::EnumParam>(entries.at(kVectorizeMethodKey)),
+            (host::EnumParam{0, "Black & White"}));
+  EXPECT_EQ(std::get<host::EnumParam>(entries.at(kVectorizeNestedAreasKey)), (host::EnumParam{0, "Overlap"}));
+  EXPECT_EQ(std::get<bool>(entries.at(kVectorizeIncludeWhiteKey)), true);
 }
 
 class VectorizePlaybackTest : public VectorizeTest {
@@ -346,7 +347,7 @@ class VectorizePlaybackTest : public VectorizeTest {
   ErrorCode Play(const host::ParamValues& values) { return host().DoAction(kVectorizeActionName, values); }
   static host::ParamValues MethodOnly(int32_t method) {
     host::ParamValues values;
-    values.entries[kKeyMethod] = host::EnumParam{method, ""};
+    values.entries[kVectorizeMethodKey] = host::EnumParam{method, ""};
     return values;
   }
   static std::vector<unsigned char> SettingsBytes() {
@@ -374,7 +375,7 @@ TEST_F(VectorizePlaybackTest, PlaybackRestoresTheSettings) {
   EXPECT_EQ(SettingsBytes(), before);
   EXPECT_EQ(GroupCount(), 1);
 
-  values.entries[kKeyTolerance] = host::RealParam{-1, "#Pxl"};  // refused by the run
+  values.entries[kVectorizeToleranceKey] = host::RealParam{-1, "#Pxl"};  // refused by the run
   EXPECT_EQ(Play(values), kVectorizeError);
   EXPECT_EQ(SettingsBytes(), before);
 }
@@ -418,7 +419,7 @@ TEST_F(VectorizePlaybackTest, PaletteAndColourCountKeys) {
   AddRaster(Scene(), kSceneColours);
   SetColorList({kBlue});
   host::ParamValues values = MethodOnly(kMethodColors);
-  values.entries[kKeyPalette] = std::string("#ffffff #000000, #dc1e1e\n#1e3cc8");
+  values.entries[kVectorizePaletteKey] = std::string("#ffffff #000000, #dc1e1e\n#1e3cc8");
   ASSERT_EQ(Play(values), kNoError);
   const std::vector<Rgb8> colours = ColorListColours();
   ASSERT_EQ(colours.size(), 4u);
@@ -438,7 +439,7 @@ TEST_F(VectorizePlaybackTest, PaletteAndColourCountKeys) {
   quadrants.Block(3, 0, 48, 64, 96);
   AddRaster(quadrants, kSceneColours);
   host::ParamValues counted = MethodOnly(kMethodColors);
-  counted.entries[kKeyColorCount] = int32_t{3};
+  counted.entries[kVectorizeColorCountKey] = int32_t{3};
   ASSERT_EQ(Play(counted), kNoError);
   const size_t extracted = ColorListColours().size();
   EXPECT_EQ(extracted, 3u);
@@ -446,7 +447,7 @@ TEST_F(VectorizePlaybackTest, PaletteAndColourCountKeys) {
   for (const char* bad : {"", "#12345", "#1234567", "red", "#ffffff #gg0000"}) {
     SCOPED_TRACE(bad);
     host::ParamValues refused = MethodOnly(kMethodColors);
-    refused.entries[kKeyPalette] = std::string(bad);
+    refused.entries[kVectorizePaletteKey] = std::string(bad);
     EXPECT_EQ(Play(refused), kColorListError);
     EXPECT_EQ(ColorListColours().size(), extracted) << "the list is unchanged";
   }
