@@ -6,6 +6,7 @@
 
 #include "application/browser_launcher.h"
 #include "formats/preferences_file.h"
+#include "toolkit/item_painting.h"
 
 namespace contorneum::host {
 namespace {
@@ -301,6 +302,19 @@ ErrorCode Host::SetUndoTexts(std::string_view undoText, std::string_view redoTex
   transactions_.back().undoText = undoText;
   transactions_.back().redoText = redoText;
   return undoHistory_.SetUndoTexts(undoText, redoText);
+}
+
+ErrorCode Host::UndoChanges() {
+  if (messageDepth_ == 0 && !contextTransaction_) return kBadParameterError;
+  return undoHistory_.RevertTransaction();
+}
+
+int32_t Host::PaintPalettes() {
+  if (messageDepth_ > 0 || contextDepth_ > 0) return 0;
+  const int32_t painted = PaintPendingItems(palettes_);
+  // What a draw procedure invalidated in the views (the preview bounds).
+  if (painted > 0) DrawAnnotations();
+  return painted;
 }
 
 // --- Preferences ----------------------------------------------------------------

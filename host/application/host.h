@@ -293,6 +293,15 @@ class Host {
   const std::deque<UndoTransaction>& transactions() const { return transactions_; }
   // Sets the undo and redo texts of the running message's transaction.
   [[nodiscard]] ErrorCode SetUndoTexts(std::string_view undoText, std::string_view redoText);
+  // Puts the document back as it was when the running message's (or palette
+  // procedure's) transaction began; kBadParameterError outside one.
+  [[nodiscard]] ErrorCode UndoChanges();
+
+  // The toolkit's paint pass (see PaintPendingItems): the items the plug-in
+  // invalidated are drawn by their procedures, each in its own application
+  // context. Nothing while a message or palette procedure runs: a toolkit
+  // paints between events. Returns how many items were drawn.
+  int32_t PaintPalettes();
 
   // Web pages.
   bool IsBrowserAvailable() const;

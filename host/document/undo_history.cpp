@@ -66,6 +66,19 @@ ErrorCode UndoHistory::EndTransaction(TransactionEnd end) {
   return kNoError;
 }
 
+ErrorCode UndoHistory::RevertTransaction() {
+  if (depth_ == 0) return kBadParameterError;
+  if (document_.ChangeCount() == startChangeCount_) return kNoError;
+  try {
+    Document start = *start_;
+    document_.SwapContent(start);
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryError;
+  }
+  startChangeCount_ = document_.ChangeCount();
+  return kNoError;
+}
+
 ErrorCode UndoHistory::Undo() {
   if (depth_ > 0) return kBadParameterError;
   if (undo_.empty()) return kNotFoundError;

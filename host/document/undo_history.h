@@ -42,6 +42,9 @@ class UndoHistory {
   // kBadParameterError outside a transaction, or when ending what is not open.
   [[nodiscard]] ErrorCode SetUndoTexts(std::string_view undoText, std::string_view redoText);
   [[nodiscard]] ErrorCode EndTransaction(TransactionEnd end);
+  // Puts the document back as it was when the open transaction began; the
+  // transaction stays open. kBadParameterError outside one.
+  [[nodiscard]] ErrorCode RevertTransaction();
   bool InTransaction() const { return depth_ > 0; }
 
   // Refused with kBadParameterError inside a transaction and kNotFoundError

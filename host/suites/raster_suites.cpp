@@ -1,7 +1,7 @@
 // The raster and colour suites over the document model: "AI Raster Suite" 4
 // (description, matrix, bounding box, tile transfer), "AI Color Conversion
 // Suite" 5 and "AI Custom Color Suite" 4 (the host's swatches). "AI Rasterize
-// Suite" 4 has nothing in it yet.
+// Suite" 4 is in rasterize_suite.cpp.
 //
 // The tile transfer checks everything the caller hands it before a byte moves:
 // both slices inside their raster and tile, of one size, the channel range
@@ -329,7 +329,6 @@ static ErrorCode CustomColorGet(CustomColorRef color, HostColor* definition, cha
 
 constexpr RasterSuite kRasterSuite{kRasterSuiteVersion,  RasterGetDescription, RasterGetMatrix,
                                    RasterGetBoundingBox, RasterGetTile,        RasterSetTile};
-constexpr RasterizeSuite kRasterizeSuite{kRasterizeSuiteVersion};
 constexpr ColorConversionSuite kColorConversionSuite{kColorConversionSuiteVersion, ColorCmykToArgb,
                                                      ColorArgbToCmyk, ColorCmykToRgb};
 constexpr CustomColorSuite kCustomColorSuite{kCustomColorSuiteVersion, CustomColorGet};
@@ -338,9 +337,6 @@ constexpr CustomColorSuite kCustomColorSuite{kCustomColorSuiteVersion, CustomCol
 
 const RasterSuite* RasterSuiteTable() {
   return &kRasterSuite;
-}
-const RasterizeSuite* RasterizeSuiteTable() {
-  return &kRasterizeSuite;
 }
 const ColorConversionSuite* ColorConversionSuiteTable() {
   return &kColorConversionSuite;

@@ -232,6 +232,14 @@ static void ItemSetDrawProc(ItemRef item, ItemDrawProc proc) {
   if (item != nullptr) DialogItem::FromRef(item)->SetDrawProc(proc);
 }
 
+static void ItemSetTrackProc(ItemRef item, ItemTrackProc proc) {
+  if (item != nullptr) DialogItem::FromRef(item)->SetTrackProc(proc);
+}
+
+static void ItemInvalidate(ItemRef item) {
+  if (item != nullptr) DialogItem::FromRef(item)->Invalidate();
+}
+
 static void ItemSetUserData(ItemRef item, void* userData) {
   if (item != nullptr) DialogItem::FromRef(item)->SetUserData(userData);
 }
@@ -385,6 +393,12 @@ static void DrawerDrawText(DrawerRef drawer, const char* text, const ViewPoint* 
   if (text != nullptr && point != nullptr) Record(drawer, [&](RecordingDrawer& d) { d.Text(text, *point); });
 }
 
+static void DrawerDrawImage(DrawerRef drawer, ImageRef image, const ViewPoint* point) {
+  if (image == nullptr || point == nullptr) return;
+  const ToolkitImage& picture = *ToolkitImage::FromRef(image);
+  Record(drawer, [&](RecordingDrawer& d) { d.Image(picture.width(), picture.height(), picture.data(), *point); });
+}
+
 static IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t index) {
   return SuiteQuery(static_cast<IconRef>(nullptr), [&](Host& host) -> IconRef {
     if (!IsOurPlugin(host, plugin)) return nullptr;
@@ -449,7 +463,8 @@ constexpr ItemSuite kItemSuite{
     kItemSuiteVersion, ItemSetText,     ItemGetText,   ItemSetPictureId, ItemSetNotifyProc, ItemDefaultNotify,
     ItemGetDialog,     ItemShow,        ItemIsVisible, ItemEnable,       ItemIsEnabled,     ItemSetDrawProc,
     ItemSetUserData,   ItemGetUserData, ItemGetBounds, ItemSetBounds,    ItemGetList,       ItemSetTipString,
-    ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat, ItemEnableStepArrows, ItemAreStepArrowsEnabled};
+    ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat, ItemEnableStepArrows, ItemAreStepArrowsEnabled,
+    ItemSetTrackProc,  ItemInvalidate};
 constexpr IconSuite kIconSuite{kIconSuiteVersion, IconGetFromResource};
 constexpr ToolkitNotifierSuite kToolkitNotifierSuite{kToolkitNotifierSuiteVersion, NotifierIsType};
 constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion, TrackerGetNotifierFlags};
@@ -463,7 +478,7 @@ constexpr EntrySuite kEntrySuite{kEntrySuiteVersion, EntryGetId,      EntrySetId
                                  EntrySetText,       EntryGetList,    EntryGetBounds};
 constexpr DrawerSuite kDrawerSuite{kDrawerSuiteVersion,   DrawerGetBoundsRect, DrawerSetRgbColor,
                                    DrawerSetToolkitColor, DrawerFillRect,      DrawerFrameRect,
-                                   DrawerDrawText};
+                                   DrawerDrawText,        DrawerDrawImage};
 constexpr ImageSuite kImageSuite{kImageSuiteVersion,   ImageCreate,          ImageDispose,
                                  ImageGetWidth,        ImageGetHeight,       ImageGetBitsPerPixel,
                                  ImageGetByteWidth,    ImageGetBaseAddress};

@@ -123,12 +123,16 @@ static ErrorCode UndoSetText(const char* undoText, const char* redoText) {
   });
 }
 
+static ErrorCode UndoChanges() {
+  return SuiteCall([](Host& host) -> ErrorCode { return host.UndoChanges(); });
+}
+
 }  // extern "C"
 
 constexpr UserSuite kUserSuite{kUserSuiteVersion, UserCancelled,     UserSetProgressText, UserUpdateProgress,
                                UserCloseProgress, UserStringToValue, UserValueToString,   UserPickColor};
 constexpr UrlSuite kUrlSuite{kUrlSuiteVersion, UrlIsBrowserAvailable, UrlOpen};
-constexpr UndoSuite kUndoSuite{kUndoSuiteVersion, UndoSetText};
+constexpr UndoSuite kUndoSuite{kUndoSuiteVersion, UndoSetText, UndoChanges};
 
 }  // namespace
 

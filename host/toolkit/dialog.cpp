@@ -34,6 +34,12 @@ void DialogItem::Click(uint32_t trackerFlags) {
   }
 }
 
+bool DialogItem::Track(int32_t action, ViewPoint point) {
+  if (trackProc_ == nullptr || !visible_ || !enabled_) return false;
+  trackProc_(ref(), action, &point);
+  return true;
+}
+
 bool DialogItem::ChooseMenuEntry(size_t index) {
   if (index >= menu_.size() || !visible_ || !enabled_ || menu_[index] == "-") return false;
   text_ = menu_[index];

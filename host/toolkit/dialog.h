@@ -13,6 +13,7 @@
 #include "contorneum/toolkit_suites.h"
 #include "toolkit/dialog_description.h"
 #include "toolkit/list_box.h"
+#include "toolkit/recording_drawer.h"
 
 namespace contorneum::host {
 
@@ -41,7 +42,28 @@ class DialogItem {
   bool enabled() const { return enabled_; }
   void Enable(bool enable) { enabled_ = enable; }
   ItemDrawProc drawProc() const { return drawProc_; }
-  void SetDrawProc(ItemDrawProc proc) { drawProc_ = proc; }
+  void SetDrawProc(ItemDrawProc proc) {
+    drawProc_ = proc;
+    paintPending_ = true;
+  }
+  ItemTrackProc trackProc() const { return trackProc_; }
+  void SetTrackProc(ItemTrackProc proc) { trackProc_ = proc; }
+  // The mouse on the item (kToolkitTrackDown, Drag, Up) at point, in the
+  // item's coordinates: its track procedure runs. False when it has none or
+  // cannot be used.
+  bool Track(int32_t action, ViewPoint point);
+  // What the item's draw procedure drew at the last paint (see PaintItems),
+  // and how many paints it has had; a paint is pending from Invalidate (or a
+  // new draw procedure) until the next one.
+  const std::vector<DrawOperation>& drawing() const { return drawing_; }
+  int32_t paintCount() const { return paintCount_; }
+  bool paintPending() const { return paintPending_; }
+  void Invalidate() { paintPending_ = true; }
+  void SetDrawing(std::vector<DrawOperation> drawing) {
+    drawing_ = std::move(drawing);
+    paintPending_ = false;
+    ++paintCount_;
+  }
   void* userData() const { return userData_; }
   void SetUserData(void* userData) { userData_ = userData; }
   // Dialog units: left, top, right, bottom.
@@ -101,6 +123,10 @@ class DialogItem {
   bool visible_ = true;
   bool enabled_ = true;
   ItemDrawProc drawProc_ = nullptr;
+  ItemTrackProc trackProc_ = nullptr;
+  std::vector<DrawOperation> drawing_;
+  int32_t paintCount_ = 0;
+  bool paintPending_ = false;
   void* userData_ = nullptr;
   ViewRect bounds_{};
   std::unique_ptr<ListBox> list_;

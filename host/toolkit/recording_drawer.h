@@ -4,6 +4,7 @@
 #ifndef CONTORNEUM_HOST_TOOLKIT_RECORDING_DRAWER_H
 #define CONTORNEUM_HOST_TOOLKIT_RECORDING_DRAWER_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,19 @@
 
 namespace contorneum::host {
 
-enum class DrawKind { kFill, kFrame, kText };
+enum class DrawKind { kFill, kFrame, kText, kImage };
 
 struct DrawOperation {
   DrawKind kind = DrawKind::kFill;
   ViewRect rect{};     // fills and frames
   PixelColor color{};  // 16-bit channels, kind word 0
   std::string text;    // texts
-  ViewPoint point{};   // texts: the left end of the baseline
+  ViewPoint point{};   // texts: the left end of the baseline; images: the top-left corner
+  // Images: width x height pixels of 4 bytes (blue, green, red, unused), rows
+  // top down, copied when drawn.
+  int32_t imageWidth = 0;
+  int32_t imageHeight = 0;
+  std::vector<uint8_t> pixels;
 };
 
 // The toolkit's colour scheme, as SetToolkitColor resolves it.
@@ -34,10 +40,19 @@ class RecordingDrawer {
   const ViewRect& bounds() const { return bounds_; }
   void SetColor(const PixelColor& color) { color_ = color; }
   void SetToolkitColor(int32_t toolkitColor) { color_ = ToolkitSchemeColor(toolkitColor); }
-  void Fill(const ViewRect& rect) { operations_.push_back({DrawKind::kFill, rect, color_, {}, {}}); }
-  void Frame(const ViewRect& rect) { operations_.push_back({DrawKind::kFrame, rect, color_, {}, {}}); }
+  void Fill(const ViewRect& rect) { Add(DrawKind::kFill).rect = rect; }
+  void Frame(const ViewRect& rect) { Add(DrawKind::kFrame).rect = rect; }
   void Text(std::string text, ViewPoint point) {
-    operations_.push_back({DrawKind::kText, {}, color_, std::move(text), point});
+    DrawOperation& operation = Add(DrawKind::kText);
+    operation.text = std::move(text);
+    operation.point = point;
+  }
+  void Image(int32_t width, int32_t height, const uint8_t* pixels, ViewPoint point) {
+    DrawOperation& operation = Add(DrawKind::kImage);
+    operation.point = point;
+    operation.imageWidth = width;
+    operation.imageHeight = height;
+    operation.pixels.assign(pixels, pixels + static_cast<size_t>(width) * height * 4);
   }
 
   const std::vector<DrawOperation>& operations() const { return operations_; }
@@ -46,6 +61,13 @@ class RecordingDrawer {
   static RecordingDrawer* FromRef(DrawerRef drawer) { return reinterpret_cast<RecordingDrawer*>(drawer); }
 
  private:
+  DrawOperation& Add(DrawKind kind) {
+    DrawOperation& operation = operations_.emplace_back();
+    operation.kind = kind;
+    operation.color = color_;
+    return operation;
+  }
+
   ViewRect bounds_;
   PixelColor color_{};
   std::vector<DrawOperation> operations_;

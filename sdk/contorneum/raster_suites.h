@@ -2,6 +2,7 @@
 #ifndef CONTORNEUM_RASTER_SUITES_H
 #define CONTORNEUM_RASTER_SUITES_H
 
+#include "contorneum/art_suites.h"
 #include "contorneum/art_types.h"
 #include "contorneum/colour_types.h"
 
@@ -79,9 +80,27 @@ typedef struct RasterSuite {
                              const RasterSlice* tileSlice);
 } RasterSuite;
 
-/* "AI Rasterize Suite" 4: nothing is used yet. */
+/* How RasterizeArtSet makes its raster. */
+typedef struct RasterizeSettings {
+  int16_t colorSpace;  /* kRasterColorSpaceRgb: 24 bits; others are refused */
+  double resolution;   /* pixels per inch, 72 per document unit */
+  bool antialiasing;   /* false: each pixel takes the colour under its centre */
+} RasterizeSettings;
+
+/* "AI Rasterize Suite" 4. */
 typedef struct RasterizeSuite {
   int32_t version;
+  /* Paints the raster art of set (and the raster art inside its groups;
+   * other art is left out) over white into a new raster of bounds (document
+   * space) at the settings' resolution: pixel (0, 0) is its top-left corner.
+   * The raster goes at paintOrder relative to prep (as NewArt; a null prep
+   * with kPlaceAbove puts it above all art of the current layer), as part of
+   * the running transaction, and *raster receives it. kBadParameterError for
+   * bounds without area, a resolution that is not positive and finite or
+   * another colour space; kOutOfMemoryError for a raster over the host's
+   * size limit. */
+  ErrorCode (*RasterizeArtSet)(ArtSetRef set, const RasterizeSettings* settings, const RealRect* bounds,
+                               int16_t paintOrder, ArtHandle prep, ArtHandle* raster);
 } RasterizeSuite;
 
 /* "AI Color Conversion Suite" 5. */

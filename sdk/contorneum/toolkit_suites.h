@@ -30,6 +30,8 @@ typedef struct ToolkitBasicSuite {
 typedef struct ListOpaque* ListRef;
 typedef struct EntryOpaque* EntryRef;
 typedef struct DrawerOpaque* DrawerRef;
+/* An offscreen picture of the image suite (below). */
+typedef struct ImageOpaque* ImageRef;
 
 /* Called once when a modal dialog opens or a floating palette is created,
  * before it is shown. */
@@ -44,6 +46,17 @@ typedef void (*DialogNotifyProc)(DialogRef dialog, ToolkitNotifierRef notifier);
 typedef void (*DialogDrawProc)(DialogRef dialog, DrawerRef drawer);
 typedef void (*ItemDrawProc)(ItemRef item, DrawerRef drawer);
 typedef void (*EntryDrawProc)(EntryRef entry, DrawerRef drawer);
+
+/* What the mouse did on an item with a track procedure. */
+enum {
+  kToolkitTrackDown = 0,
+  kToolkitTrackDrag = 1,
+  kToolkitTrackUp = 2
+};
+/* Called for each press, move while pressed and release of the mouse on the
+ * item; point is in the item's coordinates (dialog units from its top-left,
+ * v down). */
+typedef void (*ItemTrackProc)(ItemRef item, int32_t action, const ViewPoint* point);
 
 enum {
   kDialogStyleModal = 0,
@@ -169,6 +182,11 @@ typedef struct ItemSuite {
    * enabled. */
   void (*EnableStepArrows)(ItemRef item, bool enable);
   bool (*AreStepArrowsEnabled)(ItemRef item);
+  /* Null restores the default handling, which does nothing. */
+  void (*SetTrackProc)(ItemRef item, ItemTrackProc proc);
+  /* Asks the toolkit to draw the item again: its draw procedure runs at the
+   * toolkit's next paint, outside the caller's message. */
+  void (*Invalidate)(ItemRef item);
 } ItemSuite;
 
 /* "ADM Icon Suite" 1. */
@@ -281,12 +299,14 @@ typedef struct DrawerSuite {
   void (*FrameRect)(DrawerRef drawer, const ViewRect* rect);
   /* Text from point (its left end, on the baseline); the host copies it. */
   void (*DrawText)(DrawerRef drawer, const char* text, const ViewPoint* point);
+  /* The image's pixels, one per dialog unit, with their top-left corner at
+   * point and clipped to the drawer's bounds; the host copies them. */
+  void (*DrawImage)(DrawerRef drawer, ImageRef image, const ViewPoint* point);
 } DrawerSuite;
 /* "ADM Image Suite": offscreen pictures of 32 bits per pixel, rows top down,
  * each pixel blue, green, red, unused (bytes 0 to 3). An image is the
  * plug-in's from Create to Dispose; its base address stays valid while it
  * lives. */
-typedef struct ImageOpaque* ImageRef;
 typedef struct ImageSuite {
   int32_t version;
   /* A white image of width x height pixels; null when either is not positive

@@ -44,6 +44,10 @@ typedef struct UrlSuite {
 typedef struct UndoSuite {
   int32_t version;
   ErrorCode (*SetUndoText)(const char* undoText, const char* redoText);
+  /* Puts the document back as it was when the running transaction (the
+   * message, or a palette procedure's application context) began: temporary
+   * art made for a picture leaves no trace. kBadParameterError outside one. */
+  ErrorCode (*UndoChanges)(void);
 } UndoSuite;
 
 #ifdef __cplusplus

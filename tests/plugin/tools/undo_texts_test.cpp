@@ -59,7 +59,7 @@ TEST_F(UndoTextsTest, TheCurrentToolPagesTextsInTheHostsLanguage) {
     host::HostOptions options;
     options.language = language.id;
     NextCase(options);
-    UndoSuite recording{kUndoSuiteVersion, UndoRecorder::SetUndoText};
+    UndoSuite recording{kUndoSuiteVersion, UndoRecorder::SetUndoText, nullptr};
     SuiteSlotSwap swap(SuiteSlot::kUndo, &recording);
     for (int32_t tool = 0; tool < kToolCount; ++tool) {
       SCOPED_TRACE(testing::Message() << "language " << language.id << " tool " << tool);
@@ -80,7 +80,7 @@ TEST_F(UndoTextsTest, TheCurrentToolPagesTextsInTheHostsLanguage) {
 }
 
 TEST_F(UndoTextsTest, WithoutAToolPageNothingIsHandedOver) {
-  UndoSuite recording{kUndoSuiteVersion, UndoRecorder::SetUndoText};
+  UndoSuite recording{kUndoSuiteVersion, UndoRecorder::SetUndoText, nullptr};
   SuiteSlotSwap swap(SuiteSlot::kUndo, &recording);
   UndoRecorder::calls = 0;
   gGlobals->currentTool = kNoTool;
