@@ -12,6 +12,7 @@
 #include "palettes/palette_callback.h"
 #include "palettes/palette_placement.h"
 #include "preview/preview_refresh.h"
+#include "tools/annotation_refresh.h"
 
 namespace contorneum {
 
@@ -33,6 +34,11 @@ constexpr int32_t kDockCode = 269312;
 // Below the preview area: its bottom line and the bar of the other items.
 constexpr int32_t kBarHeight = 4 + 30;
 constexpr ItemNumberFormat kZoomFormat = {0, kMaxPreviewZoom, 1, 4, kToolkitUnitNumber};
+
+// The drag that scrolls the preview area: the last mouse position, in the
+// area's coordinates (one unit per image pixel), and whether it moved.
+ViewPoint gLastDragPoint{};
+bool gDragging = false;
 
 ItemRef Item(DialogRef palette, int32_t id) { return suites::Dialog()->GetItem(palette, id); }
 
@@ -59,6 +65,71 @@ int32_t ItemNumber(ItemRef item) {
   return 0;
 }
 
+// The bounds annotator shows while the palette does and Show bounds is on.
+ErrorCode ShowBoundsAnnotator(const PluginGlobals& globals, bool paletteShown) {
+  if (globals.previewBoundsAnnotator == nullptr) return kNoError;
+  const bool active = paletteShown && globals.ShowPreviewBounds != 0;
+  if (ErrorCode error = suites::Annotator()->SetAnnotatorActive(globals.previewBoundsAnnotator, active)) return error;
+  gGlobals->AnnotationRefreshPending = 1;
+  return RunAnnotationRefresh();
+}
+
+// Renders the picture when one was asked for (or none exists, or a drag
+// moved it), undoes the temporary art the render made, then draws the
+// cached image and the area's bottom line.
+void DrawPreviewArea(ItemRef item, DrawerRef drawer) {
+  const PaletteCallbackScope scope;
+  if (!scope.ok() || gGlobals == nullptr) return;
+  ErrorCode error = kNoError;
+  if (PreviewImage() == nullptr || PreviewRenderNeeded() || gDragging) {
+    SetPreviewComputing(true);
+    error = RenderPreview();
+    // The render disposed of its art; undoing puts back exactly what was
+    // there, ids and selection included.
+    const ErrorCode undone = suites::Undo()->UndoChanges();
+    if (error == kNoError) error = undone;
+    // The host sends no selection notification for changes a palette
+    // procedure undid itself, so none will come to clear the flag.
+    gTemporaryArtFlag = false;
+    SetPreviewComputing(false);
+    gDragging = false;
+    if (error == kNoError) error = RunAnnotationRefresh();
+  }
+  const DrawerSuite& draw = *suites::Drawer();
+  ViewRect bounds{};
+  draw.GetBoundsRect(drawer, &bounds);
+  if (ImageRef image = PreviewImage()) {
+    const ViewPoint corner{bounds.left, bounds.top};
+    draw.DrawImage(drawer, image, &corner);
+  } else {
+    draw.SetToolkitColor(drawer, kToolkitColorBackground);
+    draw.FillRect(drawer, &bounds);
+  }
+  draw.SetToolkitColor(drawer, kToolkitColorBlack);
+  const ViewRect line{bounds.left, bounds.bottom - 1, bounds.right, bounds.bottom};
+  draw.FillRect(drawer, &line);
+  (void)item;
+  ReportError(gPluginRef, error);
+}
+
+// Dragging the picture scrolls it by the mouse's movement.
+void TrackPreviewArea(ItemRef item, int32_t action, const ViewPoint* point) {
+  const PaletteCallbackScope scope;
+  if (!scope.ok() || gGlobals == nullptr || point == nullptr) return;
+  if (action == kToolkitTrackDown) {
+    gLastDragPoint = *point;
+    return;
+  }
+  if (action != kToolkitTrackDrag && action != kToolkitTrackUp) return;
+  const int32_t dx = point->h - gLastDragPoint.h, dy = point->v - gLastDragPoint.v;
+  gLastDragPoint = *point;
+  if (dx == 0 && dy == 0) return;
+  gGlobals->previewScrollOffsets[0] += dx;
+  gGlobals->previewScrollOffsets[1] += dy;
+  gDragging = true;
+  suites::Item()->Invalidate(item);
+}
+
 void NotifyPreviewItem(ItemRef item, ToolkitNotifierRef notifier) {
   const PaletteCallbackScope scope;
   if (!scope.ok() || gGlobals == nullptr) return;
@@ -79,7 +150,7 @@ void NotifyPreviewItem(ItemRef item, ToolkitNotifierRef notifier) {
       break;
     case kShowBoundsItem:
       globals.ShowPreviewBounds = on ? 1 : 0;
-      globals.AnnotationRefreshPending = 1;
+      ReportError(gPluginRef, ShowBoundsAnnotator(globals, suites::Dialog()->IsVisible(palette)));
       break;
     case kZoomOutItem:
       if (globals.previewZoom > 0) --globals.previewZoom;
@@ -112,8 +183,10 @@ void NotifyPreviewPalette(DialogRef palette, ToolkitNotifierRef notifier) {
   if (notifiers.IsNotifierType(notifier, kToolkitShowWindowNotifier)) {
     error = SetMenuItemText(gPluginRef, gGlobals->previewMenuItem, kHidePreviewText);
     if (error == kNoError) error = RefreshPreview();
+    if (error == kNoError) error = ShowBoundsAnnotator(*gGlobals, true);
   } else if (notifiers.IsNotifierType(notifier, kToolkitHideWindowNotifier)) {
     error = SetMenuItemText(gPluginRef, gGlobals->previewMenuItem, kShowPreviewText);
+    if (error == kNoError) error = ShowBoundsAnnotator(*gGlobals, false);
   } else if (notifiers.IsNotifierType(notifier, kToolkitMenuChosenNotifier)) {
     const int32_t entry = suites::Dialog()->GetChosenMenuEntry(palette);
     if (entry == kAboutEntry) error = ShowAboutBox(gPluginRef);
@@ -131,6 +204,10 @@ ErrorCode InitialisePreviewPalette(DialogRef palette) {
     if (ItemRef item = Item(palette, id)) suites::Item()->SetNotifyProc(item, NotifyPreviewItem);
   }
   if (ItemRef slider = Item(palette, kZoomSliderItem)) suites::Item()->SetNumberFormat(slider, &kZoomFormat);
+  if (ItemRef area = Item(palette, kAreaItem)) {
+    suites::Item()->SetDrawProc(area, DrawPreviewArea);
+    suites::Item()->SetTrackProc(area, TrackPreviewArea);
+  }
   ShowOptions(palette, *globals);
   ShowZoom(palette, *globals);
   for (int32_t id = kAreaItem; id <= kZoomInItem; ++id) {
