@@ -58,7 +58,8 @@ Rgb ReadPixel(const uint8_t* row, int32_t x, int32_t bytesPerPixel) {
     if constexpr (kKind == SourceKind::kRgb) return Rgb{pixel[0], pixel[1], pixel[2]};
     if constexpr (kKind == SourceKind::kCmyk) {
       const int32_t white = 255 - pixel[3];
-      return Rgb{Scale255(255 - pixel[0], white), Scale255(255 - pixel[1], white), Scale255(255 - pixel[2], white)};
+      return Rgb{Scale255(255 - pixel[0], white), Scale255(255 - pixel[1], white),
+                 Scale255(255 - pixel[2], white)};
     }
   }
   return Rgb{255, 255, 255};
@@ -72,7 +73,8 @@ struct Placement {
 // Paints source into target (24-bit RGB, rows top down) by nearest
 // neighbour: each target pixel centre is taken back into source pixel space.
 template <SourceKind kKind>
-void PaintRaster(const RasterArt& source, const ArtMatrix& inverse, const Placement& place, RasterArt* target) {
+void PaintRaster(const RasterArt& source, const ArtMatrix& inverse, const Placement& place,
+                 RasterArt* target) {
   const PixelRect& bounds = source.PixelBounds();
   const int32_t bytesPerPixel = source.Format().ChannelCount();
   const bool alpha = source.Format().alpha;
@@ -142,7 +144,8 @@ static ErrorCode RasterizeArtSet(ArtSetRef set, const RasterizeSettings* setting
     if (!(resolution > 0) || !std::isfinite(resolution)) return kBadParameterError;
     const double across = static_cast<double>(bounds->right) - bounds->left;
     const double down = static_cast<double>(bounds->top) - bounds->bottom;
-    if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down)) return kBadParameterError;
+    if (!(across > 0) || !(down > 0) || !std::isfinite(across) || !std::isfinite(down))
+      return kBadParameterError;
     const double pixelsPerUnit = resolution / kPointsPerInch;
     const double width = std::ceil(across * pixelsPerUnit), height = std::ceil(down * pixelsPerUnit);
     if (width * height > static_cast<double>(kMaxRasterizedPixels)) return kOutOfMemoryError;
@@ -182,7 +185,8 @@ static ErrorCode RasterizeArtSet(ArtSetRef set, const RasterizeSettings* setting
     const ArtId container = inside ? target : edited.Parent(target);
     if (!container.IsNull() && !document.IsArtEditable(container)) return kLayerLockedError;
     ArtId created;
-    if (const ErrorCode error = edited.NewArt(ArtBody(std::move(made)), order, target, &created)) return error;
+    if (const ErrorCode error = edited.NewArt(ArtBody(std::move(made)), order, target, &created))
+      return error;
     *raster = ToArtHandle(created);
     return kNoError;
   });

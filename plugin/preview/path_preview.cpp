@@ -90,7 +90,8 @@ ErrorCode CopyPath(ArtHandle path, ArtHandle group) {
   }
   if (ErrorCode error = paths.SetPathClosed(copy, closed)) return error;
   PathStyle style{};
-  if (suites::PathStyle()->GetPathStyle(path, &style) == kNoError) (void)suites::PathStyle()->SetPathStyle(copy, &style);
+  if (suites::PathStyle()->GetPathStyle(path, &style) == kNoError)
+    (void)suites::PathStyle()->SetPathStyle(copy, &style);
   if (ErrorCode error = suites::Art()->SetArtUserAttributes(copy, kArtSelected, attributes)) return error;
   for (int16_t i = 0; i < count; ++i) {
     SegmentSelectState state = kSegmentSelectNone;
@@ -149,7 +150,9 @@ ErrorCode ArtBounds(ArtHandle group, RealRect* bounds) {
   return kNoError;
 }
 
-bool EmptyRect(const RealRect& rect) { return rect.left >= rect.right || rect.bottom >= rect.top; }
+bool EmptyRect(const RealRect& rect) {
+  return rect.left >= rect.right || rect.bottom >= rect.top;
+}
 
 RealRect Union(const RealRect& a, const RealRect& b) {
   return RealRect{std::min(a.left, b.left), std::max(a.top, b.top), std::max(a.right, b.right),
@@ -201,7 +204,9 @@ ErrorCode ReadPath(ArtHandle path, PathAnchors* anchors) {
   return kNoError;
 }
 
-bool Meets(uint8_t flags, uint8_t mask) { return (flags & mask) != 0; }
+bool Meets(uint8_t flags, uint8_t mask) {
+  return (flags & mask) != 0;
+}
 
 void Include(RealRect* rect, const RealPoint& point) {
   rect->left = std::min(rect->left, point.h);
@@ -261,7 +266,9 @@ struct DrawingMatrix {
   double Y(double v) const { return (centreV - v) * scale + originY; }
 };
 
-int32_t Nearest(double value) { return static_cast<int32_t>(std::lround(value)); }
+int32_t Nearest(double value) {
+  return static_cast<int32_t>(std::lround(value));
+}
 
 struct IntPoint {
   int32_t x, y;
@@ -354,8 +361,8 @@ void Oval(const PreviewCanvas& canvas, int32_t x, int32_t y, PreviewRgb colour) 
 }
 
 // Draws the paths of group: segments first, then the marked anchors.
-ErrorCode DrawArt(const PreviewCanvas& canvas, const DrawingMatrix& matrix, ArtHandle group, const PathMarks& marks,
-                  const ArtColours& colours, Counters* counters) {
+ErrorCode DrawArt(const PreviewCanvas& canvas, const DrawingMatrix& matrix, ArtHandle group,
+                  const PathMarks& marks, const ArtColours& colours, Counters* counters) {
   std::vector<ArtHandle> paths;
   if (ErrorCode error = PathsOf(group, &paths)) return error;
   PathAnchors anchors;
@@ -374,10 +381,12 @@ ErrorCode DrawArt(const PreviewCanvas& canvas, const DrawingMatrix& matrix, ArtH
       const size_t previous = (j + n - 1) % n;
       const PathSegment& a = path.segments[previous];
       const PathSegment& b = path.segments[j];
-      const bool lit = Meets(path.flags[previous], marks.segmentFrom) && Meets(path.flags[j], marks.segmentTo);
+      const bool lit =
+          Meets(path.flags[previous], marks.segmentFrom) && Meets(path.flags[j], marks.segmentTo);
       if (lit) ++counters->highlightedSegments;
       PreviewRgb colour = lit ? colours.highlightedCurve : colours.curve;
-      if (marks.straightColours && HandlesOnAnchors(a, b)) colour = lit ? colours.highlightedStraight : colours.straight;
+      if (marks.straightColours && HandlesOnAnchors(a, b))
+        colour = lit ? colours.highlightedStraight : colours.straight;
       Piece piece{{matrix.X(a.p.h), matrix.X(a.out.h), matrix.X(b.in.h), matrix.X(b.p.h)},
                   {matrix.Y(a.p.v), matrix.Y(a.out.v), matrix.Y(b.in.v), matrix.Y(b.p.v)},
                   false};
@@ -409,7 +418,9 @@ ErrorCode DrawArt(const PreviewCanvas& canvas, const DrawingMatrix& matrix, ArtH
   return kNoError;
 }
 
-PreviewRgb Half(const PixelColor& colour) { return ToPreviewRgb(BlendTowardWhite(0.5, colour)); }
+PreviewRgb Half(const PixelColor& colour) {
+  return ToPreviewRgb(BlendTowardWhite(0.5, colour));
+}
 
 // The mark of a preview that would change nothing, 4 pixels inside the
 // top-left corner: a framed tick.
@@ -493,8 +504,10 @@ ErrorCode RenderPathPreview(ImageRef image, PluginGlobals& globals) {
   const PreviewCanvas canvas(image);
   const int32_t height = canvas.height() - 1;
   const double scale = PreviewScale(canvas.width(), height, shown, kPathMargin, globals.previewZoom);
-  const double centreH = (static_cast<double>(shown.left) + shown.right) / 2 - globals.previewScrollOffsets[0] / scale;
-  const double centreV = (static_cast<double>(shown.top) + shown.bottom) / 2 + globals.previewScrollOffsets[1] / scale;
+  const double centreH =
+      (static_cast<double>(shown.left) + shown.right) / 2 - globals.previewScrollOffsets[0] / scale;
+  const double centreV =
+      (static_cast<double>(shown.top) + shown.bottom) / 2 + globals.previewScrollOffsets[1] / scale;
   const DrawingMatrix matrix{scale, centreH, centreV, canvas.width() / 2.0, height / 2.0};
 
   bool unchanged = showPreview && !changed;
@@ -515,12 +528,14 @@ ErrorCode RenderPathPreview(ImageRef image, PluginGlobals& globals) {
     }
   }
   if (showPreview && !unchanged) {
-    const ArtColours colours{ToPreviewRgb(kBlack), ToPreviewRgb(kLayerColour), Half(kBlack), Half(kLayerColour)};
+    const ArtColours colours{ToPreviewRgb(kBlack), ToPreviewRgb(kLayerColour), Half(kBlack),
+                             Half(kLayerColour)};
     Counters counters;
     if (ErrorCode error = DrawArt(canvas, matrix, result, resultMarks, colours, &counters)) return error;
   }
   if (unchanged) DrawUnchangedMark(canvas);
-  if (globals.ShowPreviewBounds != 0) StorePreviewBounds(globals, centreH, centreV, canvas.width(), height, scale);
+  if (globals.ShowPreviewBounds != 0)
+    StorePreviewBounds(globals, centreH, centreV, canvas.width(), height, scale);
   return kNoError;
 }
 

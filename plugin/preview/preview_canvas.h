@@ -46,7 +46,8 @@ class PreviewCanvas {
   uint8_t* pixels() const { return pixels_; }
 
   void Clear() {
-    for (int32_t row = 0; row < height_; ++row) std::memset(pixels_ + static_cast<ptrdiff_t>(row) * stride_, 0xFF, width_ * 4);
+    for (int32_t row = 0; row < height_; ++row)
+      std::memset(pixels_ + static_cast<ptrdiff_t>(row) * stride_, 0xFF, width_ * 4);
   }
   void Plot(int32_t x, int32_t y, PreviewRgb c) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;

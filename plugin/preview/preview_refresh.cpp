@@ -33,23 +33,28 @@ double PreviewScale(int32_t width, int32_t height, const RealRect& rect, int32_t
 
 void StorePreviewBounds(PluginGlobals& globals, double centreH, double centreV, int32_t width, int32_t height,
                         double scale) {
-  globals.previewBounds = RealRect{static_cast<float>(centreH - width / (2 * scale)),
-                                   static_cast<float>(centreV + height / (2 * scale)),
-                                   static_cast<float>(centreH + width / (2 * scale)),
-                                   static_cast<float>(centreV - height / (2 * scale))};
+  globals.previewBounds = RealRect{
+      static_cast<float>(centreH - width / (2 * scale)), static_cast<float>(centreV + height / (2 * scale)),
+      static_cast<float>(centreH + width / (2 * scale)), static_cast<float>(centreV - height / (2 * scale))};
   globals.boundsAvailable = 1;
 }
 
-ImageRef PreviewImage() { return gPreviewImage; }
+ImageRef PreviewImage() {
+  return gPreviewImage;
+}
 
 void DiscardPreviewImage() {
   if (gPreviewImage != nullptr && suites::Image() != nullptr) suites::Image()->Dispose(gPreviewImage);
   gPreviewImage = nullptr;
 }
 
-bool PreviewRenderNeeded() { return gRenderNeeded; }
+bool PreviewRenderNeeded() {
+  return gRenderNeeded;
+}
 
-void SetPreviewComputing(bool computing) { gComputing = computing; }
+void SetPreviewComputing(bool computing) {
+  gComputing = computing;
+}
 
 ErrorCode RenderPreview() {
   if (gGlobals == nullptr || gGlobals->previewPalette == nullptr) return kNoError;

@@ -69,12 +69,12 @@ class TemporaryRaster {
   const int32_t x0 = std::max(left, 0), y0 = std::max(top, 0);
   const int32_t x1 = std::min(left + width, canvas.width()), y1 = std::min(top + height, canvas.height());
   if (x0 >= x1 || y0 >= y1) return kNoError;
-  const RasterTile tile{canvas.pixels(), PixelRect{0, 0, canvas.width(), canvas.height()}, canvas.stride(), 4, 0,
-                        {2, 1, 0, 3}};
+  const RasterTile tile{
+      canvas.pixels(), PixelRect{0, 0, canvas.width(), canvas.height()}, canvas.stride(), 4, 0, {2, 1, 0, 3}};
   const RasterSlice tileSlice{0, PixelRect{x0, y0, x1, y1}, 0, 2};
   const RasterSlice rasterSlice{0,
-                                PixelRect{bounds.left + x0 - left, bounds.top + y0 - top, bounds.left + x1 - left,
-                                          bounds.top + y1 - top},
+                                PixelRect{bounds.left + x0 - left, bounds.top + y0 - top,
+                                          bounds.left + x1 - left, bounds.top + y1 - top},
                                 0, 2};
   return suites::Raster()->GetRasterTile(raster, &rasterSlice, &tile, &tileSlice);
 }
@@ -89,7 +89,8 @@ ErrorCode ClassifyPreview(ArtHandle raster, int32_t method) {
   if (ErrorCode error = ReadRasterPixels(&source, bounds)) return error;
   int32_t colours = 0;
   if (ErrorCode error = ListCount(&colours)) return error;
-  if ((method == kMethodColors && colours < 2) || (method == kMethodMaskPath && colours < 1)) return kVectorizeError;
+  if ((method == kMethodColors && colours < 2) || (method == kMethodMaskPath && colours < 1))
+    return kVectorizeError;
 
   const PixelRect rect{0, 0, source.Width(), source.Height()};
   OffscreenImage work;
@@ -140,22 +141,27 @@ ErrorCode RenderRasterPreview(ImageRef image, PluginGlobals& globals) {
   if (shown.left >= shown.right || shown.bottom >= shown.top) return kNoError;
 
   const PreviewCanvas canvas(image);
-  const double scale = PreviewScale(canvas.width(), canvas.height(), shown, kRasterMargin, globals.previewZoom);
+  const double scale =
+      PreviewScale(canvas.width(), canvas.height(), shown, kRasterMargin, globals.previewZoom);
   const RasterizeSettings settings{kRasterColorSpaceRgb, kPointsPerInch * scale, false};
   TemporaryRaster temporary;
-  if (ErrorCode error =
-          suites::Rasterize()->RasterizeArtSet(set.Get(), &settings, &shown, kPlaceAbove, nullptr, &temporary.art))
+  if (ErrorCode error = suites::Rasterize()->RasterizeArtSet(set.Get(), &settings, &shown, kPlaceAbove,
+                                                             nullptr, &temporary.art))
     return error;
   gTemporaryArtFlag = true;
 
-  const double centreH = (static_cast<double>(shown.left) + shown.right) / 2 - globals.previewScrollOffsets[0] / scale;
-  const double centreV = (static_cast<double>(shown.top) + shown.bottom) / 2 + globals.previewScrollOffsets[1] / scale;
-  if (globals.ShowPreviewBounds != 0) StorePreviewBounds(globals, centreH, centreV, canvas.width(), canvas.height(), scale);
+  const double centreH =
+      (static_cast<double>(shown.left) + shown.right) / 2 - globals.previewScrollOffsets[0] / scale;
+  const double centreV =
+      (static_cast<double>(shown.top) + shown.bottom) / 2 + globals.previewScrollOffsets[1] / scale;
+  if (globals.ShowPreviewBounds != 0)
+    StorePreviewBounds(globals, centreH, centreV, canvas.width(), canvas.height(), scale);
 
   RasterDescription description{};
   if (ErrorCode error = suites::Raster()->GetRasterDescription(temporary.art, &description)) return error;
   // Anything but 24-bit RGB draws nothing and still succeeds.
-  if ((description.colorSpace & 0x0F) != kRasterColorSpaceRgb || description.bitsPerPixel != 24) return kNoError;
+  if ((description.colorSpace & 0x0F) != kRasterColorSpaceRgb || description.bitsPerPixel != 24)
+    return kNoError;
   if (ErrorCode error = ClassifyPreview(temporary.art, globals.Method)) return error;
   const int32_t width = description.bounds.right - description.bounds.left;
   const int32_t height = description.bounds.bottom - description.bounds.top;
