@@ -8,8 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "curves/simplify_path.h"
-#include "curves/smooth_points.h"
 #include "frame/host_suites.h"
 #include "preview/preview_canvas.h"
 #include "preview/preview_refresh.h"
@@ -18,6 +16,8 @@
 #include "tools/path_walks.h"
 #include "tools/right_drawing.h"
 #include "tools/sharpen_corners.h"
+#include "tools/simplify_path.h"
+#include "tools/smooth_points.h"
 
 namespace contorneum {
 
