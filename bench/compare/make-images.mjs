@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const kBwMegapixels = [1, 4, 16];
+const kBwMegapixels = [0.25, 1, 4, 16];
 const kColourMegapixels = [1, 4];
 const kNoiseMegapixels = [1, 4, 16];
 // 1920 x 1280: the size of a photograph scanned or printed at a few hundred
