@@ -14,8 +14,8 @@
 #pragma once
 
 #include "curves/binomial_table.h"
-#include "vectorize/contour_graph.h"
-#include "vectorize/stage_progress.h"
+#include "graph/contour_graph.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 

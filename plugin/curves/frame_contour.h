@@ -6,7 +6,7 @@
 // the frame.
 #pragma once
 
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 

@@ -6,7 +6,7 @@
 // ends' tangents cross it, and one at a corner of the image stays put.
 #pragma once
 
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 

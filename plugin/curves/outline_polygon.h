@@ -10,7 +10,7 @@
 
 #include "curves/chunked_record_list.h"
 #include "curves/outline_point.h"
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 

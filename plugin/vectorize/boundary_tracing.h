@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "raster/offscreen_image.h"
-#include "vectorize/contour_graph.h"
-#include "vectorize/stage_progress.h"
+#include "graph/contour_graph.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 

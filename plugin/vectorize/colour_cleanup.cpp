@@ -6,7 +6,7 @@
 
 #include "raster/handle_array.h"
 #include "vectorize/boundary_mask.h"
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 #include "vectorize/thin_mask.h"
 #include "vectorize/work_pixels.h"
 

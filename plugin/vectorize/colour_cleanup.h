@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "raster/offscreen_image.h"
-#include "vectorize/stage_progress.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 

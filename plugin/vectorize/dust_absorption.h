@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 

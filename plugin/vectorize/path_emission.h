@@ -15,8 +15,8 @@
 
 #include "contorneum/art_types.h"
 #include "raster/offscreen_image.h"
-#include "vectorize/contour_graph.h"
-#include "vectorize/stage_progress.h"
+#include "graph/contour_graph.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "vectorize/stage_progress.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "vectorize/contour_graph.h"
-#include "vectorize/stage_progress.h"
+#include "graph/contour_graph.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 

@@ -18,7 +18,7 @@
 #include "vectorize/bit_tables.h"
 #include "vectorize/boundary_tracing.h"
 #include "vectorize/colour_cleanup.h"
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 #include "vectorize/path_emission.h"
 #include "vectorize/pixel_classification.h"
 #include "vectorize/progress_plan.h"

@@ -12,7 +12,7 @@
 #include "curves/three_point_circle.h"
 #include "curves_test_fixture.h"
 #include "raster/handle_lock.h"
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "curves/fit_primitive.h"
 #include "raster/handle_array.h"
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 #include "vectorize/path_emission.h"
 #include "vectorize/vectorize_command.h"
 #include "vectorize_fixture.h"

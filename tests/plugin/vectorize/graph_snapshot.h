@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 

@@ -10,7 +10,7 @@
 #include "vectorize/boundary_tracing.h"
 #include "vectorize/colour_cleanup.h"
 #include "vectorize/region_building.h"
-#include "vectorize/stage_progress.h"
+#include "frame/stage_progress.h"
 
 namespace contorneum {
 namespace {

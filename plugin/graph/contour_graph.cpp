@@ -1,4 +1,4 @@
-#include "vectorize/contour_graph.h"
+#include "graph/contour_graph.h"
 
 #include <algorithm>
 #include <new>

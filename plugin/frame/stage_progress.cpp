@@ -1,4 +1,4 @@
-#include "vectorize/stage_progress.h"
+#include "frame/stage_progress.h"
 
 #include <chrono>
 
