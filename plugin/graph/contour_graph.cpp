@@ -4,6 +4,7 @@
 #include <new>
 
 #include "raster/handle_array.h"
+#include "raster/handle_span.h"
 
 namespace contorneum {
 namespace {
@@ -19,22 +20,11 @@ void DisposeKeepingFirst(MemHandle handle, ErrorCode* first) {
   if (*first == kNoError) *first = error;
 }
 
-// Disposes of every handle a list names, then the list.
+// Disposes of every handle a list names (each as disposeElement says), then
+// the list.
 template <typename DisposeElement>
 void DisposeList(MemHandle* list, DisposeElement disposeElement) {
-  if (*list == 0) return;
-  size_t count = 0;
-  if (CountRecords(*list, 0, sizeof(MemHandle), &count) == kNoError && count > 0) {
-    HandleLock lock;
-    if (lock.Lock(*list) == kNoError) {
-      for (size_t i = 0; i < count; ++i) {
-        MemHandle element;
-        std::memcpy(&element, lock.Bytes() + i * sizeof element, sizeof element);
-        disposeElement(element);
-      }
-    }
-  }
-  (void)suites::Memory()->DisposeHandle(*list);
+  HandleList(*list).Dispose(disposeElement);
   *list = 0;
 }
 
@@ -54,13 +44,11 @@ ErrorCode CountRecords(MemHandle handle, size_t headerSize, size_t recordSize, s
 
 ErrorCode ReadHandles(MemHandle handle, size_t headerSize, MemHandle* values, size_t capacity,
                       size_t* count) {
-  if (ErrorCode error = CountRecords(handle, headerSize, sizeof(MemHandle), count)) return error;
-  const size_t copied = std::min(*count, capacity);
-  if (copied == 0) return kNoError;
-  HandleLock lock;
-  if (ErrorCode error = lock.Lock(handle)) return error;
-  std::memcpy(values, lock.Bytes() + headerSize, copied * sizeof(MemHandle));
-  return lock.Unlock();
+  HandleSpan<MemHandle> records;
+  if (ErrorCode error = records.Open(handle, headerSize)) return error;
+  *count = records.size();
+  std::copy_n(records.begin(), std::min(*count, capacity), values);
+  return records.Close();
 }
 
 ErrorCode DisposeContour(MemHandle contour) {

@@ -111,8 +111,9 @@ static_assert(sizeof(Region) == 12);
 inline constexpr size_t kRegionHeaderSize = sizeof(Region);
 
 // --- Record access ---------------------------------------------------------------
-// Each locks the handle for the one access. Records are copied with memcpy,
-// so no alignment of the host's blocks is assumed.
+// Each locks the handle for the one access and copies one record at an
+// offset of the caller's choosing (a stage that reads many records of one
+// handle opens a HandleSpan, raster/handle_span.h, instead).
 
 template <typename T>
 [[nodiscard]] ErrorCode ReadRecord(MemHandle handle, size_t offset, T* record) {

@@ -10,6 +10,7 @@
 
 #include "frame/plugin_globals.h"
 #include "raster/handle_array.h"
+#include "raster/handle_span.h"
 #include "raster/offscreen_image.h"
 #include "vectorize/dust_absorption.h"
 
@@ -28,66 +29,51 @@ namespace {
 [[nodiscard]] ErrorCode CompactList(MemHandle list, std::vector<MemHandle>* dead) {
   if (dead->empty()) return kNoError;
   std::sort(dead->begin(), dead->end());
-  size_t count = 0;
-  if (ErrorCode error = CountRecords(list, 0, sizeof(MemHandle), &count)) return error;
   size_t kept = 0;
   {
-    HandleLock lock;
-    if (ErrorCode error = lock.Lock(list)) return error;
-    MemHandle* records = lock.As<MemHandle>();
-    for (size_t i = 0; i < count; ++i) {
-      MemHandle record;
-      std::memcpy(&record, lock.Bytes() + i * sizeof record, sizeof record);
-      if (std::binary_search(dead->begin(), dead->end(), record)) continue;
-      std::memcpy(records + kept, &record, sizeof record);
-      ++kept;
+    HandleSpan<MemHandle> records;
+    if (ErrorCode error = records.Open(list)) return error;
+    for (MemHandle record : records) {
+      if (!std::binary_search(dead->begin(), dead->end(), record)) records[kept++] = record;
     }
-    if (ErrorCode error = lock.Unlock()) return error;
+    if (ErrorCode error = records.Close()) return error;
   }
   dead->clear();
   return suites::Memory()->ResizeHandle(list, kept * sizeof(MemHandle));
 }
 
+template <typename T>
+[[nodiscard]] ErrorCode ReadAll(MemHandle handle, size_t headerSize, std::vector<T>* values) {
+  HandleSpan<T> records;
+  if (ErrorCode error = records.Open(handle, headerSize)) return error;
+  values->assign(records.begin(), records.end());
+  return records.Close();
+}
+
 [[nodiscard]] ErrorCode ReadAllHandles(MemHandle handle, size_t headerSize, std::vector<MemHandle>* values) {
-  size_t count = 0;
-  if (ErrorCode error = CountRecords(handle, headerSize, sizeof(MemHandle), &count)) return error;
-  values->resize(count);
-  if (count == 0) return kNoError;
-  size_t read = 0;
-  return ReadHandles(handle, headerSize, values->data(), count, &read);
+  return ReadAll(handle, headerSize, values);
 }
 
 [[nodiscard]] ErrorCode ReadRuns(MemHandle runs, std::vector<Run>* records) {
-  size_t count = 0;
-  if (ErrorCode error = CountRecords(runs, 0, sizeof(Run), &count)) return error;
-  records->resize(count);
-  if (count == 0) return kNoError;
-  HandleLock lock;
-  if (ErrorCode error = lock.Lock(runs)) return error;
-  std::memcpy(records->data(), lock.Bytes(), count * sizeof(Run));
-  return lock.Unlock();
+  return ReadAll(runs, 0, records);
 }
 
 [[nodiscard]] ErrorCode WriteRuns(MemHandle runs, const std::vector<Run>& records) {
   if (ErrorCode error = suites::Memory()->ResizeHandle(runs, records.size() * sizeof(Run))) return error;
-  if (records.empty()) return kNoError;
-  HandleLock lock;
-  if (ErrorCode error = lock.Lock(runs)) return error;
-  std::memcpy(lock.Bytes(), records.data(), records.size() * sizeof(Run));
-  return lock.Unlock();
+  HandleSpan<Run> stored;
+  if (ErrorCode error = stored.Open(runs)) return error;
+  std::copy(records.begin(), records.end(), stored.begin());
+  return stored.Close();
 }
 
 // The direction of a contour's first step and of its last run.
 [[nodiscard]] ErrorCode ReadEndDirections(const Contour& contour, uint8_t* first, uint8_t* last) {
-  size_t count = 0;
-  if (ErrorCode error = CountRecords(contour.runs, 0, sizeof(Run), &count)) return error;
-  if (count == 0) return kVectorizeError;
-  Run run;
-  if (ErrorCode error = ReadRecord(contour.runs, 0, &run)) return error;
-  *first = static_cast<uint8_t>(run.direction & 3);
-  if (ErrorCode error = ReadRecord(contour.runs, (count - 1) * sizeof(Run), &run)) return error;
-  *last = static_cast<uint8_t>(run.direction & 3);
-  return kNoError;
+  HandleSpan<Run> runs;
+  if (ErrorCode error = runs.Open(contour.runs)) return error;
+  if (runs.empty()) return kVectorizeError;
+  *first = static_cast<uint8_t>(runs[0].direction & 3);
+  *last = static_cast<uint8_t>(runs[runs.size() - 1].direction & 3);
+  return runs.Close();
 }
 
 // The runs of a contour walked the other way: each corner keeps its place,

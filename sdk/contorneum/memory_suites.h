@@ -4,6 +4,20 @@
 
 #include "contorneum/types.h"
 
+/* The rule for memory on both sides of the interface:
+ * - Alignment: the bytes of every block and of every locked handle start at an
+ *   address that is a multiple of CONTORNEUM_MEMORY_ALIGNMENT, so records of
+ *   up to that alignment may be read in place (through a typed pointer) when
+ *   any header before them keeps their alignment. Records are never assumed
+ *   to be more aligned than that.
+ * - What lives where: host handles hold what outlives one host message or
+ *   crosses the interface (the colour list, images handed to the host, the
+ *   vectorization's graph between the stages of one run); fixed data lives in
+ *   named blocks; a stage's own working data lives in the plug-in's ordinary
+ *   containers for the length of the stage. Small records of one kind live
+ *   together in one array indexed by number, not one allocation each. */
+#define CONTORNEUM_MEMORY_ALIGNMENT 8
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -1,5 +1,6 @@
 // Blocks and handles: the locking rules, the accounting and the allocation
 // faults that the plug-in's failure paths are tested with.
+#include <cstdint>
 #include <cstring>
 
 #include "suite_test_fixture.h"
@@ -43,6 +44,35 @@ TEST_F(MemorySuitesTest, HandlesKeepTheirBytesAcrossResizeAndRefuseResizeWhileLo
   EXPECT_EQ(host_.memory().LiveHandleCount(), 1u);
   ASSERT_EQ(memory.DisposeHandle(handle), kNoError);
   EXPECT_EQ(host_.memory().LiveHandleCount(), 0u);
+}
+
+// Records are read in place through typed pointers: the promised alignment
+// must hold for blocks and handles of every size, after resizes too.
+TEST_F(MemorySuitesTest, BlocksAndHandlesKeepTheAlignmentTheInterfacePromises) {
+  const auto aligned = [](const void* p) {
+    return reinterpret_cast<uintptr_t>(p) % CONTORNEUM_MEMORY_ALIGNMENT == 0;
+  };
+  for (size_t size : {size_t{0}, size_t{1}, size_t{3}, size_t{12}, size_t{40}, size_t{4097}}) {
+    SCOPED_TRACE(size);
+    void* block = nullptr;
+    ASSERT_EQ(blocks.AllocateBlock(size, "alignment", &block), kNoError);
+    EXPECT_TRUE(aligned(block));
+    void* moved = nullptr;
+    ASSERT_EQ(blocks.ReallocateBlock(block, size * 3 + 5, "alignment", &moved), kNoError);
+    EXPECT_TRUE(aligned(moved));
+    ASSERT_EQ(blocks.FreeBlock(moved), kNoError);
+
+    MemHandle handle = 0;
+    ASSERT_EQ(memory.NewHandle(size, &handle), kNoError);
+    for (size_t resized : {size, size * 5 + 7, size / 4}) {
+      ASSERT_EQ(memory.ResizeHandle(handle, resized), kNoError);
+      void* data = nullptr;
+      ASSERT_EQ(memory.LockHandle(handle, &data), kNoError);
+      EXPECT_TRUE(aligned(data)) << resized;
+      ASSERT_EQ(memory.UnlockHandle(handle), kNoError);
+    }
+    ASSERT_EQ(memory.DisposeHandle(handle), kNoError);
+  }
 }
 
 TEST_F(MemorySuitesTest, BadHandlesAreRefusedAndZeroIsNoHandle) {
