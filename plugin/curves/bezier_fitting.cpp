@@ -5,6 +5,7 @@
 #include "curves/junction_averaging.h"
 #include "curves/outline_polygon.h"
 #include "curves/primitive_joins.h"
+#include "curves/tolerance_hold.h"
 
 namespace contorneum {
 namespace {
@@ -75,7 +76,14 @@ ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTa
     progress->ReportProgress(static_cast<int64_t>(i + 1));
   }
   if (ProgressMeter::CancelRequested()) return kNoError;
-  return AverageAllJunctions(graph->JunctionList());
+  if (ErrorCode error = AverageAllJunctions(graph->JunctionList())) return error;
+  // Once the junctions have their last place: the averages move the ends.
+  for (size_t i = 0; i < count; ++i) {
+    MemHandle contour = 0;
+    if (ErrorCode error = ReadRecord(contours, i * sizeof(MemHandle), &contour)) return error;
+    if (ErrorCode error = HoldContourWithinTolerance(contour, tolerance)) return error;
+  }
+  return kNoError;
 }
 
 }  // namespace contorneum

@@ -7,6 +7,8 @@
 #include "curves/curve_geometry.h"
 #include "curves/fit_primitive.h"
 #include "curves/frame_contour.h"
+#include "curves/outline_point.h"
+#include "raster/handle_lock.h"
 
 namespace contorneum {
 namespace {
@@ -19,6 +21,8 @@ struct EndVisit {
   bool horizontal;    // that piece runs along the top or bottom side
   double length;      // that piece's length
   Point2 inward;      // a point the piece passes before its end: the handle, or the far anchor
+  MemHandle points;   // the contour's outline polygon
+  bool atStart;       // the end is the contour's start
 };
 
 // Visits the end pieces of the contour that touch the junction.
@@ -38,14 +42,34 @@ template <typename Visit>
   if (ErrorCode error = lock.Lock(contour.primitives)) return error;
   FitPrimitive* pieces = lock.As<FitPrimitive>();
   const double share = starts && ends ? 0.5 : 1.0;
-  auto endOf = [&](FitPrimitive& piece, RealPoint* anchor, RealPoint handle, RealPoint far) {
+  auto endOf = [&](FitPrimitive& piece, RealPoint* anchor, RealPoint handle, RealPoint far, bool atStart) {
     const bool handleApart = handle.h != anchor->h || handle.v != anchor->v;
     visit(EndVisit{anchor, share * std::max(static_cast<double>(piece.arc.arcLength), kMinEndWeight), frame,
                    piece.p0.v == piece.p3.v, static_cast<double>(piece.arc.arcLength),
-                   ToPoint2(handleApart ? handle : far)});
+                   ToPoint2(handleApart ? handle : far), contour.points, atStart});
   };
-  if (starts) endOf(pieces[0], &pieces[0].p0, pieces[0].p1, pieces[0].p3);
-  if (ends) endOf(pieces[count - 1], &pieces[count - 1].p3, pieces[count - 1].p2, pieces[count - 1].p0);
+  if (starts) endOf(pieces[0], &pieces[0].p0, pieces[0].p1, pieces[0].p3, true);
+  if (ends)
+    endOf(pieces[count - 1], &pieces[count - 1].p3, pieces[count - 1].p2, pieces[count - 1].p0, false);
+  return lock.Unlock();
+}
+
+// Moves the end vertex of an open outline polygon to p, with the length of
+// the side there (the later walks along the polygon read it).
+[[nodiscard]] ErrorCode MovePolygonEnd(MemHandle points, bool atStart, Point2 p) {
+  size_t count = 0;
+  if (points == 0) return kNoError;
+  if (ErrorCode error = CountRecords(points, 0, sizeof(OutlinePoint), &count)) return error;
+  if (count < 2) return kNoError;
+  HandleLock lock;
+  if (ErrorCode error = lock.Lock(points)) return error;
+  OutlinePoint* v = lock.As<OutlinePoint>();
+  OutlinePoint& end = v[atStart ? 0 : count - 1];
+  end.x = static_cast<float>(p.x);
+  end.y = static_cast<float>(p.y);
+  const size_t later = atStart ? 1 : count - 1;  // the vertex whose len is the side
+  v[later].len =
+      static_cast<float>(Distance(Point2{v[later].x, v[later].y}, Point2{v[later - 1].x, v[later - 1].y}));
   return lock.Unlock();
 }
 
@@ -54,6 +78,13 @@ template <typename Visit>
 // goes to where the inner ends' tangents cross the frame (their average by
 // weight), which keeps their direction, held within half of the frame's
 // pieces there so that none turns back; at a corner of the image it stays.
+// The outline polygons of its contours end at the junction's new place, which is
+// as much on the region's border as the pixel corner was: the frame cuts the
+// boundary off there, and the staircase's last corner stands off the line of
+// its steps by up to a pixel and more (the inner curves left their polygons
+// there by up to 1.35 tolerances; held within a tolerance of the corner
+// instead, a slanted edge lost its line at the frame and the mismatch of flat
+// colours rose by a sixth).
 class FrameJunction {
  public:
   void Add(const EndVisit& end) {
@@ -97,6 +128,7 @@ class FrameJunction {
     Point2 point, inward;
     double weight;
   };
+
   // A junction has four ways out, and a loop's two ends are listed twice.
   static constexpr size_t kMaxInner = 8;
   Point2 point_;
@@ -131,15 +163,21 @@ ErrorCode AverageJunctionEnds(MemHandle junction) {
   }
   if (!(total > kMinTotalEndWeight)) return kNoError;
   const RealPoint average = ToRealPoint(frame.OnFrame() ? frame.Place() : (1 / total) * sum);
+
   for (size_t k = 0; k < entries; ++k) {
     MemHandle contour = 0;
     if (ErrorCode error = ReadRecord(junction, kJunctionHeaderSize + k * sizeof(MemHandle), &contour)) {
       return error;
     }
-    if (ErrorCode error =
-            ForEachEnd(junction, contour, [&](const EndVisit& end) { *end.anchor = average; })) {
+    ErrorCode moved = kNoError;
+    if (ErrorCode error = ForEachEnd(junction, contour, [&](const EndVisit& end) {
+          *end.anchor = average;
+          if (frame.OnFrame() && moved == kNoError)
+            moved = MovePolygonEnd(end.points, end.atStart, ToPoint2(average));
+        })) {
       return error;
     }
+    if (moved != kNoError) return moved;
   }
   return kNoError;
 }

@@ -17,7 +17,8 @@ inline constexpr double kMinTotalEndWeight = 1.1920929e-7;
 
 // Averages the contour ends listed by one junction; contours without a
 // primitive list take no part. Every end that took part gets the same point,
-// bit for bit. Handles are not moved.
+// bit for bit. Handles are not moved. At a junction on the frame, the inner
+// ends' outline polygons end where the junction slid to.
 [[nodiscard]] ErrorCode AverageJunctionEnds(MemHandle junction);
 
 // AverageJunctionEnds over every junction of the list.

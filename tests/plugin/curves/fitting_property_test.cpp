@@ -1,9 +1,9 @@
 // The fitting stage end to end on traced images: random blobs, glyph-like
 // strokes and discs of many radii, at tolerances 0.5, 1.5 and 4. Every
 // coordinate is finite, pieces of a contour meet exactly, contour ends at a
-// junction are one point bit for bit, the fitted curves stay within a small
-// multiple of the tolerance of the outline polygon they were fitted to, and
-// the image's frame is kept exactly.
+// junction are one point bit for bit, the fitted curves stay within the
+// tolerance of the outline polygon they were fitted to, and the image's frame
+// is kept exactly.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,9 +30,9 @@ namespace contorneum {
 namespace {
 
 // The largest distance allowed between a fitted curve and its outline
-// polygon, in tolerances. Measured: see the distribution the test prints
-// (at most 1.35, at tolerance 0.5).
-constexpr double kMaxDistanceInTolerances = 1.4;
+// polygon, in tolerances: the tolerance itself, as the setting means. See the
+// distribution the test prints (1.35 before the last step held the curves).
+constexpr double kMaxDistanceInTolerances = 1.0;
 constexpr int kSamplesPerCurve = 24;
 
 using Pixels = std::vector<std::vector<uint8_t>>;  // [y][x], 1 is black
@@ -234,6 +234,17 @@ TEST_F(FittingPropertyTest, FittedCurvesStayNearTheirOutlines) {
           if (i + 1 < pieces.size()) {
             EXPECT_TRUE(Same(p.p3, pieces[i + 1].p0)) << "pieces " << i << ", " << i + 1;
           }
+          // A smooth join stays smooth: the handles on either side of the
+          // shared anchor on one line (within the floats' rounding).
+          const FitPrimitive& next = pieces[(i + 1) % pieces.size()];
+          if (HasSmoothJoin(p) && IsCurve(p) && IsCurve(next) && (contour.cyclic || i + 1 < pieces.size())) {
+            const Point2 in = ToPoint2(p.p3) - ToPoint2(p.p2);
+            const Point2 out = ToPoint2(next.p1) - ToPoint2(next.p0);
+            if (Length(in) > 0.05 && Length(out) > 0.05) {
+              EXPECT_LT(std::fabs(Cross(in, out)) / (Length(in) * Length(out)), 2e-3)
+                  << "smooth join after piece " << i;
+            }
+          }
           for (int k = 0; k <= kSamplesPerCurve; ++k) {
             largest = std::max(largest, DistanceToPolygon(CubicAt(p, double(k) / kSamplesPerCurve), contour));
           }
@@ -295,8 +306,8 @@ TEST_F(TrueShapeTest, ACircleIsSmoothAndRoundAtEveryJoin) {
     SCOPED_TRACE(testing::Message() << "radius " << radius);
     const int side = static_cast<int>(2 * radius) + 10;
     const double c = side / 2.0 + 0.2;
-    const FittedContour contour =
-        FitShape(side, side, [=](double x, double y) { return std::hypot(x - c, y - c) <= radius; }, 1.5);
+    const FittedContour contour = FitShape(
+        side, side, [=](double x, double y) { return std::hypot(x - c, y - c) <= radius; }, 1.5);
     ASSERT_FALSE(HasFailure());
     double largest = 0;
     for (size_t i = 0; i < contour.pieces.size(); ++i) {
