@@ -69,13 +69,13 @@ ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTa
   progress->SetStageWork(static_cast<int64_t>(count));
   progress->ReportProgress(0);
   for (size_t i = 0; i < count; ++i) {
-    if (ProgressMeter::CancelRequested()) return kNoError;
+    if (ProgressMeter::CancelRequested()) return kUserCanceledError;
     MemHandle contour = 0;
     if (ErrorCode error = ReadRecord(contours, i * sizeof(MemHandle), &contour)) return error;
     if (ErrorCode error = FitContour(contour, tolerance, binomial)) return error;
     progress->ReportProgress(static_cast<int64_t>(i + 1));
   }
-  if (ProgressMeter::CancelRequested()) return kNoError;
+  if (ProgressMeter::CancelRequested()) return kUserCanceledError;
   if (ErrorCode error = AverageAllJunctions(graph->JunctionList())) return error;
   // Once the junctions have their last place: the averages move the ends.
   for (size_t i = 0; i < count; ++i) {

@@ -27,9 +27,8 @@ namespace contorneum {
 // The stage entry. tolerance is the vectorization Tolerance in pixels (> 0);
 // binomial must be built. Returns kUserCanceledError when the user has asked
 // to cancel before the stage starts and kVectorizeError when the graph has no
-// contour or junction list; a cancel seen before a later contour ends the
-// stage with 0 (the pipeline's own check then ends the command) and skips the
-// junction averaging. Progress: the number of contours is the stage's work,
+// contour or junction list; a cancel seen before a later contour or before
+// the junction averaging ends the stage with kUserCanceledError too. Progress: the number of contours is the stage's work,
 // reported as 0 before the first contour and i + 1 after contour i. A memory
 // error ends the stage with its code.
 [[nodiscard]] ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTable& binomial,

@@ -254,7 +254,6 @@ ErrorCode CleanThinPixels(const OffscreenImage& work, ProgressMeter* progress, i
   progress->SetStageWork(work.Height());
   progress->ReportProgress(0);
   int32_t recoloured = 0;
-  bool cancelled = false;
   const ErrorCode error = ScanMask(
       mask,
       [&](int32_t x, int32_t y) -> ErrorCode {
@@ -265,12 +264,9 @@ ErrorCode CleanThinPixels(const OffscreenImage& work, ProgressMeter* progress, i
       [&](int32_t y) -> ErrorCode {
         if (!progress->PollDue()) return kNoError;
         progress->ReportProgress(y + 1);
-        if (!ProgressMeter::CancelRequested()) return kNoError;
-        cancelled = true;
-        return kUserCanceledError;
+        return ProgressMeter::CancelRequested() ? kUserCanceledError : kNoError;
       });
   *count = recoloured;
-  if (cancelled) return kNoError;
   return error;
 }
 

@@ -21,8 +21,7 @@ namespace contorneum {
 
 // Thin-pixel cleanup of work (1, 4 or 8 bits with a palette). *count is the
 // number of recoloured pixels. kUserCanceledError when cancel is requested on
-// entry; kVectorizeError without pixels. A cancel seen while it works stops
-// the pass with success (the next stage reports it). Each pixel is examined
+// entry or when a poll finds a cancel; kVectorizeError without pixels. Each pixel is examined
 // once: the mask is built once, so pixels that become thin through a
 // recolouring stay as they are. Colour distances are squared differences
 // over the three 16-bit channels, summed in 64 bits.

@@ -190,8 +190,9 @@ RealPoint CropOrigin(const OffscreenImage& image, const PixelRect& crop) {
   return ClassifyToPalette(source, work);
 }
 
-// A cancel that a stage saw and ended with success surfaces here, before the
-// next stage starts.
+// Between stages the host is asked once more, so that a cancel made while a
+// stage finished is seen before the next one starts; a stage that sees a
+// cancel itself ends with kUserCanceledError.
 [[nodiscard]] ErrorCode CheckCancel() {
   return ProgressMeter::CancelRequested() ? kUserCanceledError : kNoError;
 }

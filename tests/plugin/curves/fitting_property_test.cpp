@@ -465,7 +465,7 @@ TEST_F(FittingPropertyTest, FailedAllocationsEndTheStageCleanly) {
 
 // Progress runs from 0 before the first contour to the whole span after the
 // last, one report per contour; a cancel seen between contours stops the
-// stage with success, leaving the remaining contours unfitted.
+// stage with the cancel code, leaving the remaining contours unfitted.
 TEST_F(FittingPropertyTest, ReportsProgressPerContourAndStopsBetweenContoursOnCancel) {
   const Pixels pixels = GlyphShapes()[1].pixels;
   OffscreenImage work;
@@ -489,7 +489,7 @@ TEST_F(FittingPropertyTest, ReportsProgressPerContourAndStopsBetweenContoursOnCa
     // Polls: one on entry, then one before each contour.
     int polls = 0;
     host().SetCancelCallback([&] { return cancelLater && ++polls > 4; });
-    EXPECT_EQ(FitAllContours(&graph, 1.0, binomial(), &meter), kNoError);
+    EXPECT_EQ(FitAllContours(&graph, 1.0, binomial(), &meter), cancelLater ? kUserCanceledError : kNoError);
     host().SetProgressObserver(nullptr);
     host().SetCancelCallback(nullptr);
     const size_t fitted = cancelLater ? 3 : contours.size();
