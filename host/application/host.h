@@ -261,6 +261,7 @@ class Host {
     swatches_.push_back(std::make_unique<Swatch>(Swatch{std::move(name), definition}));
     return swatches_.back()->ref();
   }
+  const std::vector<std::unique_ptr<Swatch>>& swatches() const { return swatches_; }
   // Null when ref is not one of ours.
   const Swatch* FindSwatch(CustomColorRef ref) const {
     for (const auto& swatch : swatches_) {
@@ -272,6 +273,11 @@ class Host {
   // The colour picker stands in for the user: it answers the colour set here,
   // or cancels when there is none (the default, and the command line's).
   void SetColorPickerAnswer(std::optional<PixelColor> answer) { colorPickerAnswer_ = answer; }
+  // An interactive host asks its user instead: the picker gets the colour it
+  // opens on and answers the chosen one, or nothing for a cancel.
+  using ColorPicker = std::function<std::optional<PixelColor>(const PixelColor& initial)>;
+  void SetColorPicker(ColorPicker picker) { colorPicker_ = std::move(picker); }
+  const ColorPicker& colorPicker() const { return colorPicker_; }
   const std::optional<PixelColor>& colorPickerAnswer() const { return colorPickerAnswer_; }
   // The colour the picker was last opened on, and how often it was opened.
   void RecordColorPickerOpened(const PixelColor& initial) {
@@ -377,6 +383,7 @@ class Host {
 
   std::vector<std::unique_ptr<Swatch>> swatches_;
   std::optional<PixelColor> colorPickerAnswer_;
+  ColorPicker colorPicker_;
   std::optional<PixelColor> colorPickerInitial_;
   int32_t colorPickerOpenCount_ = 0;
 

@@ -84,11 +84,7 @@ int RunStudio(CommandContext& context) {
   // The studio is the user's own session: the palettes' settings are kept.
   sessionOptions.hostOptions.persistPreferences = true;
   if (!arguments.positional.empty()) sessionOptions.file = arguments.positional.front();
-  if (const char* browser = std::getenv("BROWSER"); browser != nullptr && *browser != '\0') {
-    sessionOptions.browserCommand = browser;
-  } else {
-    sessionOptions.browserCommand = "xdg-open";
-  }
+  // The plug-in's web links (its help) open in new tabs of the studio's page.
   InstallInterruptHandler();
 
   StudioSession session(sessionOptions);

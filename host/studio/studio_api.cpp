@@ -7,6 +7,8 @@
 #include "formats/document_output.h"
 #include "formats/pdf_eps_writer.h"
 #include "formats/svg_writer.h"
+#include "toolkit/colour_picker.h"
+#include "toolkit/host_pictures.h"
 
 namespace contorneum::host {
 namespace {
@@ -114,14 +116,137 @@ Json OverlayJson(const Host& host) {
   return Json{{"shapes", std::move(shapes)}};
 }
 
+Json RectJson(const std::optional<ViewRect>& rect) {
+  if (!rect) return nullptr;
+  return Json::array({rect->left, rect->top, rect->right, rect->bottom});
+}
+
+// What a drag over a palette shows: the effect and the target's feedback.
+Json DragJson(const DragFeedback& feedback) {
+  return Json{{"effect", feedback.effect == kDropEffectCopy ? "copy" : "none"},
+              {"frame", RectJson(feedback.frame)},
+              {"marker", RectJson(feedback.marker)}};
+}
+
 Json PalettesJson(Host& host) {
   Json palettes = Json::array();
   for (const auto& palette : host.palettes().palettes()) {
     Json json = StudioDialogJson(*palette, host.resources());
     json["visible"] = palette->visible();
+    Json menu = Json::array();
+    for (const DialogMenuEntry& entry : palette->menu())
+      menu.push_back({{"text", entry.text}, {"enabled", entry.enabled}});
+    json["menu"] = std::move(menu);
+    json["sizeBox"] = palette->sizeBoxEnabled()
+                          ? Json{{"minimum", {palette->minimumSize().h, palette->minimumSize().v}},
+                                 {"maximum", {palette->maximumSize().h, palette->maximumSize().v}}}
+                          : Json(nullptr);
+    json["dropTarget"] = palette->hasDropTarget();
+    json["drag"] = DragJson(palette->dragFeedback());
     palettes.push_back(std::move(json));
   }
   return palettes;
+}
+
+// The document's colours as a drawing program's swatches offer them: each
+// distinct fill colour once, in the order the art is walked, named by its
+// channels.
+struct DocumentSwatch {
+  PixelColor colour;
+  std::string name;
+};
+
+std::vector<DocumentSwatch> DocumentSwatches(const Document& document) {
+  std::vector<DocumentSwatch> swatches;
+  std::set<std::string> seen;
+  const ArtTree& tree = document.Art();
+  document.Walk([&](ArtId art) {
+    const PathArt* path = tree.Path(art);
+    if (path == nullptr || !path->Style().fill.on) return WalkStep::kContinue;
+    const Color& colour = path->Style().fill.color;
+    float rgb[3] = {0, 0, 0};
+    const auto& c = colour.channels;
+    if (colour.kind == ColorKind::kRgb) {
+      rgb[0] = c[0], rgb[1] = c[1], rgb[2] = c[2];
+    } else if (colour.kind == ColorKind::kGrey) {
+      rgb[0] = rgb[1] = rgb[2] = 1 - c[0];
+    } else {
+      for (int i = 0; i < 3; ++i) rgb[i] = (1 - c[i]) * (1 - c[3]);
+    }
+    uint16_t channels[3];
+    for (int i = 0; i < 3; ++i)
+      channels[i] = static_cast<uint16_t>(std::lround(std::clamp(rgb[i], 0.0f, 1.0f) * 255) * 257);
+    const PixelColor pixel{0, channels[0], channels[1], channels[2]};
+    const std::string text = ColourText(pixel);
+    if (!seen.insert(text).second) return WalkStep::kContinue;
+    swatches.push_back({pixel, "R=" + std::to_string(channels[0] >> 8) +
+                                   " G=" + std::to_string(channels[1] >> 8) +
+                                   " B=" + std::to_string(channels[2] >> 8)});
+    return WalkStep::kContinue;
+  });
+  return swatches;
+}
+
+Json SwatchesJson(const Document& document) {
+  Json swatches = Json::array();
+  for (const DocumentSwatch& swatch : DocumentSwatches(document))
+    swatches.push_back({{"colour", ColourText(swatch.colour)}, {"name", swatch.name}});
+  return swatches;
+}
+
+std::string Bytes(const void* data, size_t size) {
+  return std::string(static_cast<const char*>(data), size);
+}
+
+// The drag's data as the host offers it: its colour drag marker always; a
+// swatch of the document ({"swatch": "#rrggbb"}) as a swatch colour with the
+// swatch's name, a text ({"text": ...}) as an RGB colour when it is one. A
+// drag whose data the page cannot read yet ({} while it moves) offers the
+// colour format without data, so that it can be accepted.
+DragData DragDataJson(Host& host, const Json& colour) {
+  DragData data;
+  data.formats[kDropFormatColourDrag] = std::string();
+  if (!colour.is_object()) return data;
+  if (colour.contains("swatch")) {
+    const std::optional<PixelColor> pixel = ParseColourText(colour.at("swatch").get<std::string>());
+    if (!pixel) return data;
+    for (const DocumentSwatch& swatch : DocumentSwatches(host.document())) {
+      if (ColourText(swatch.colour) != ColourText(*pixel)) continue;
+      // A swatch is the host's once it is dragged; the same one is reused.
+      CustomColorRef ref = nullptr;
+      for (const auto& known : host.swatches()) {
+        if (known->name == swatch.name) ref = known->ref();
+      }
+      if (ref == nullptr) {
+        HostColor definition{};
+        definition.kind = kColorKindRgb;
+        definition.c.rgb = {swatch.colour.red / 65535.0f, swatch.colour.green / 65535.0f,
+                            swatch.colour.blue / 65535.0f};
+        ref = host.AddSwatch(swatch.name, definition);
+      }
+      HostColor record{};
+      record.kind = kColorKindCustom;
+      record.c.custom = {ref, 0};
+      data.formats[kDropFormatColour] = Bytes(&record, sizeof record);
+      data.formats[kDropFormatSwatch] = swatch.name + '\0';
+      return data;
+    }
+    return data;
+  }
+  if (colour.contains("text")) {
+    std::string text = colour.at("text").get<std::string>();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.erase(0, 1);
+    const std::optional<PixelColor> pixel = ParseColourText(text);
+    if (!pixel) return data;
+    HostColor record{};
+    record.kind = kColorKindRgb;
+    record.c.rgb = {pixel->red / 65535.0f, pixel->green / 65535.0f, pixel->blue / 65535.0f};
+    data.formats[kDropFormatColour] = Bytes(&record, sizeof record);
+    return data;
+  }
+  data.formats[kDropFormatColour] = std::string();
+  return data;
 }
 
 // The document's bytes in format, as the command line writes them.
@@ -225,9 +350,43 @@ Json SetLayer(StudioHostContext& context, const Json& body) {
   return Json{{"ok", true}};
 }
 
+// The palette's own events: its menu (opened, an entry chosen) and its size
+// box; nothing when action is an item's.
+std::optional<Json> PaletteWindowEvent(StudioHostContext& context, Dialog& palette, const std::string& action,
+                                       const Json& body) {
+  if (action == "menu-open") {
+    palette.OpenMenu();
+    Json menu = Json::array();
+    for (const DialogMenuEntry& entry : palette.menu())
+      menu.push_back({{"text", entry.text}, {"enabled", entry.enabled}});
+    return Json{{"ok", true}, {"menu", std::move(menu)}};
+  }
+  if (action == "menu-choose") {
+    const int64_t entry = body.at("entry").get<int64_t>();
+    bool chosen = false;
+    const ErrorCode result = Undoable(context, [&] {
+      chosen = entry >= 0 && palette.ChooseMenuEntry(static_cast<size_t>(entry));
+      return kNoError;
+    });
+    context.host.DrawAnnotations();
+    if (!chosen) return Json{{"ok", false}, {"error", "the entry cannot be chosen"}};
+    return Outcome(context, result);
+  }
+  if (action == "resize") {
+    const Json& size = body.at("size");
+    if (!palette.UserResize(ViewPoint{size.at(0).get<int32_t>(), size.at(1).get<int32_t>()}))
+      return Json{{"ok", false}, {"error", "the palette cannot be resized"}};
+    return Json{{"ok", true}, {"size", {palette.size().h, palette.size().v}}};
+  }
+  return std::nullopt;
+}
+
 Json PaletteEvent(StudioHostContext& context, const Json& body) {
   Dialog* palette = context.host.palettes().Find(body.at("palette").get<std::string>());
   if (palette == nullptr) return Json{{"ok", false}, {"error", "no such palette"}};
+  if (std::optional<Json> answer =
+          PaletteWindowEvent(context, *palette, body.at("action").get<std::string>(), body))
+    return *answer;
   DialogItem* item = palette->Item(body.at("item").get<int32_t>());
   if (item == nullptr) return Json{{"ok", false}, {"error", "no such item"}};
   if (!item->visible() || !item->enabled()) return Json{{"ok", false}, {"error", "the item cannot be used"}};
@@ -235,8 +394,12 @@ Json PaletteEvent(StudioHostContext& context, const Json& body) {
   bool known = true;
   bool used = true;
   const ErrorCode result = Undoable(context, [&] {
+    // Alt held reports the toolkit's option flag (a command skips its
+    // confirmation); a double click its own flag.
+    const uint32_t flags = (body.value("alt", false) ? uint32_t{kTrackerFlagOption} : 0u) |
+                           (body.value("double", false) ? uint32_t{kTrackerFlagDoubleClick} : 0u);
     if (action == "click") {
-      item->Click();
+      item->Click(flags);
     } else if (action == "text") {
       item->SetText(body.at("text").get<std::string>());
       item->Click();
@@ -253,7 +416,7 @@ Json PaletteEvent(StudioHostContext& context, const Json& body) {
       }
       const std::set<int32_t> rows = body.at("rows").get<std::set<int32_t>>();
       for (int32_t row = 0; row < list->Count(); ++row) list->At(row)->Select(rows.contains(row));
-      item->Click();
+      item->Click(flags);
     } else {
       known = false;
     }
@@ -264,6 +427,37 @@ Json PaletteEvent(StudioHostContext& context, const Json& body) {
   if (!known) return Json{{"ok", false}, {"error", "unknown palette action"}};
   if (!used) return Json{{"ok", false}, {"error", "the item cannot take that"}};
   return Outcome(context, result);
+}
+
+// A colour dragged over a palette: "enter", "over", "leave" or "drop" at
+// point (dialog units), with the colour on enter and drop.
+Json DragEvent(StudioHostContext& context, const Json& body) {
+  Dialog* palette = context.host.palettes().Find(body.at("palette").get<std::string>());
+  if (palette == nullptr) return Json{{"ok", false}, {"error", "no such palette"}};
+  const std::string phase = body.at("phase").get<std::string>();
+  ViewPoint point{};
+  if (body.contains("point"))
+    point = ViewPoint{body.at("point").at(0).get<int32_t>(), body.at("point").at(1).get<int32_t>()};
+  const Json colour = body.value("colour", Json::object());
+  if (phase == "enter") {
+    DragData data = DragDataJson(context.host, colour);
+    return Json{{"ok", true}, {"drag", DragJson(palette->DragEnter(data, point))}};
+  }
+  if (phase == "over") return Json{{"ok", true}, {"drag", DragJson(palette->DragOver(point))}};
+  if (phase == "leave") {
+    palette->DragLeave();
+    return Json{{"ok", true}, {"drag", DragJson(palette->dragFeedback())}};
+  }
+  if (phase == "drop") {
+    DragData data = DragDataJson(context.host, colour);
+    DragFeedback feedback;
+    const ErrorCode result = Undoable(context, [&] { return palette->Drop(data, point, &feedback); });
+    Json answer =
+        result == kNoError ? Json{{"ok", true}} : Json{{"ok", false}, {"error", "the colour was not taken"}};
+    answer["drag"] = DragJson(feedback);
+    return answer;
+  }
+  return Json{{"ok", false}, {"error", "unknown drag phase"}};
 }
 
 Json SaveBack(StudioHostContext& context) {
@@ -328,6 +522,7 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
       const PluginResources* resources = context.host.resources();
       const std::string* bytes =
           resources != nullptr ? resources->FindEntry("pictures/" + std::to_string(*id) + ".svg") : nullptr;
+      if (bytes == nullptr && *id >= INT32_MIN && *id < 0) bytes = HostPicture(static_cast<int32_t>(*id));
       if (bytes != nullptr) response = StudioResponse{200, "image/svg+xml", *bytes, {}};
     });
   } else if (path == "/api/document.svg") {
@@ -342,6 +537,8 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
     read([&](StudioHostContext& context) { response = JsonResponse(SelectionJson(context.host.document())); });
   } else if (path == "/api/overlay") {
     read([&](StudioHostContext& context) { response = JsonResponse(OverlayJson(context.host)); });
+  } else if (path == "/api/swatches") {
+    read([&](StudioHostContext& context) { response = JsonResponse(SwatchesJson(context.host.document())); });
   } else if (path == "/api/palettes") {
     read([&](StudioHostContext& context) { response = JsonResponse(PalettesJson(context.host)); });
   } else if (path == "/api/save") {
@@ -372,9 +569,10 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
     known = false;
   }
   if (!known) {
-    static const char* const kActing[] = {"/api/tool", "/api/mouse", "/api/undo",   "/api/redo",
-                                          "/api/open", "/api/save-back", "/api/layer", "/api/palette", "/api/about",
-                                          "/api/dialog", "/api/cancel", "/api/quit"};
+    static const char* const kActing[] = {"/api/tool", "/api/mouse",     "/api/undo",   "/api/redo",
+                                          "/api/open", "/api/save-back", "/api/layer",  "/api/palette",
+                                          "/api/drag", "/api/about",     "/api/dialog", "/api/cancel",
+                                          "/api/quit"};
     for (const char* acting : kActing) {
       if (path == acting) return Failure("method not allowed", 405);
     }
@@ -406,6 +604,7 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
          return Outcome(context, Undoable(context, [&] { return context.host.About(); }));
        }},
       {"/api/palette", PaletteEvent},
+      {"/api/drag", DragEvent},
   };
   Json answer;
   bool ran = false;
@@ -415,6 +614,12 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
     ran = session_.Run(StudioCommandKind::kDialog, [&](StudioHostContext& context) {
       if (context.dialogs.empty()) {
         answer = Json{{"ok", false}, {"error", "no dialog is open"}};
+      } else if (body.contains("text") && context.dialogs.back()->Item(item) != nullptr &&
+                 context.dialogs.back()->Item(item)->kind() != ItemKind::kButton) {
+        // A field's new text, then the field is used.
+        context.dialogs.back()->Item(item)->SetText(body.at("text").get<std::string>());
+        (void)context.dialogs.back()->Click(item);
+        answer = Json{{"ok", true}};
       } else if (!context.dialogs.back()->Click(item)) {
         answer = Json{{"ok", false}, {"error", "no such item"}};
       } else {
@@ -442,7 +647,8 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
     const auto action = kActions.find(path);
     if (action == kActions.end()) {
       return path == "/api/state" || path == "/api/document.svg" || path == "/api/selection" ||
-                     path == "/api/overlay" || path == "/api/palettes" || path == "/api/save"
+                     path == "/api/overlay" || path == "/api/palettes" || path == "/api/swatches" ||
+                     path == "/api/save"
                  ? Failure("method not allowed", 405)
                  : NotFound();
     }

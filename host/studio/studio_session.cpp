@@ -5,7 +5,9 @@
 #include "formats/image_document.h"
 #include "formats/raster_file.h"
 #include "formats/vector_document.h"
+#include "toolkit/colour_picker.h"
 #include "toolkit/command_line_presenter.h"
+#include "toolkit/host_pictures.h"
 
 namespace contorneum::host {
 namespace {
@@ -93,14 +95,17 @@ nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* res
     } catch (const std::exception&) {
     }
   }
-  const bool hasPicture = item.pictureId() != 0 && resources != nullptr && resources->HasPicture(item.pictureId());
+  const bool hasPicture =
+      item.pictureId() != 0 && ((resources != nullptr && resources->HasPicture(item.pictureId())) ||
+                                HostPicture(item.pictureId()) != nullptr);
   json["picture"] = hasPicture ? nlohmann::json("/icons/picture-" + std::to_string(item.pictureId()) + ".svg")
                                           : nlohmann::json(nullptr);
   if (const ItemNumberFormat* format = item.numberFormat()) {
     json["range"] = {{"minimum", format->minimum},
                      {"maximum", format->maximum},
                      {"smallStep", format->smallStep},
-                     {"largeStep", format->largeStep}};
+                     {"largeStep", format->largeStep},
+                     {"units", format->units}};
   }
   if (ListBox* list = item.list()) {
     nlohmann::json rows = nlohmann::json::array();
@@ -195,8 +200,17 @@ void StudioSession::HostThread(std::promise<Status>& started) {
   if (options_.browserCommand) {
     host.UseBrowserCommand(*options_.browserCommand);
   } else {
-    host.SetNoBrowser();
+    // The page is the browser: it opens the addresses the host records.
+    host.RecordUrls();
   }
+  // The colour picker is a modal dialog of the page.
+  host.SetColorPicker([this](const PixelColor& initial) -> std::optional<PixelColor> {
+    Dialog picker(ColourPickerDescription(initial), "", nullptr);
+    PresentModal(picker);
+    const DialogItem* colour = picker.Item(kColourPickerColour);
+    if (picker.result() != kColourPickerOk || picker.cancelled() || colour == nullptr) return std::nullopt;
+    return ParseColourText(colour->text());
+  });
   host_ = &host;
   context_ = std::unique_ptr<StudioHostContext>(
       new StudioHostContext{host, document_, currentTool_, dialogs_, shownDialogs_, [this] { return cancelSeen_.load(); }});
@@ -339,6 +353,7 @@ void StudioSession::Publish() {
       {"redo", text(history.RedoCount(), history.RedoText(), "Redo")},
       {"dialogs", std::move(dialogs)},
       {"beeps", host.beepCount()},
+      {"openedUrls", host.openedUrls()},
   };
   std::lock_guard lock(stateMutex_);
   state_ = state.dump();

@@ -40,7 +40,8 @@ struct StudioSessionOptions {
   HostOptions hostOptions;
   std::optional<std::filesystem::path> file;  // opened at start; nothing: an empty document
   RasterReadOptions readOptions;
-  // How the plug-in's web links are shown (see LaunchBrowser); nothing: not at all.
+  // How the plug-in's web links are shown (see LaunchBrowser); nothing: the
+  // host records them and the page opens them in new tabs.
   std::optional<std::string> browserCommand;
   // Runs on the host thread once the module is loaded, before start-up
   // (tests: settings the plug-in reads at start-up).

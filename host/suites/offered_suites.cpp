@@ -77,6 +77,8 @@ SuiteRegistry::SuiteRegistry()
           {kEntrySuiteName, kEntrySuiteVersion, EntrySuiteTable()},
           {kDrawerSuiteName, kDrawerSuiteVersion, DrawerSuiteTable()},
           {kImageSuiteName, kImageSuiteVersion, ImageSuiteTable()},
+          {kSizeBoxSuiteName, kSizeBoxSuiteVersion, SizeBoxSuiteTable()},
+          {kDropTargetSuiteName, kDropTargetSuiteVersion, DropTargetSuiteTable()},
       } {}
 
 const BasicSuite* SuiteRegistry::Basic() {

@@ -44,6 +44,8 @@ const DialogGroupSuite* DialogGroupSuiteTable();
 const EntrySuite* EntrySuiteTable();
 const DrawerSuite* DrawerSuiteTable();
 const ImageSuite* ImageSuiteTable();
+const SizeBoxSuite* SizeBoxSuiteTable();
+const DropTargetSuite* DropTargetSuiteTable();
 // art_suites.cpp
 const ArtSuite* ArtSuiteTable();
 const ArtSetSuite* ArtSetSuiteTable();

@@ -3,6 +3,7 @@
 // 4, "ADM List Suite" 1, "ADM Entry Suite" 2, "ADM Drawer Suite" 3 and "ADM
 // Notifier Suite" 1 over the toolkit model, "ADM Icon Suite" 1, and the
 // palette suites whose operations come later.
+#include <algorithm>
 #include <cstring>
 
 #include "suites/suite_call.h"
@@ -450,6 +451,47 @@ static bool NotifierIsType(ToolkitNotifierRef notifier, const char* type) {
   return notifier != nullptr && type != nullptr && ToolkitNotifier::FromRef(notifier)->type == type;
 }
 
+static void SizeBoxEnable(DialogRef dialog, bool enable) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->EnableSizeBox(enable);
+}
+
+static bool SizeBoxIsEnabled(DialogRef dialog) {
+  return dialog != nullptr && Dialog::FromRef(dialog)->sizeBoxEnabled();
+}
+
+static void SizeBoxSetConstraints(DialogRef dialog, ViewPoint minimum, ViewPoint maximum) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->SetSizeConstraints(minimum, maximum);
+}
+
+static ErrorCode DropRegister(DialogRef dialog, const DropTargetProcs* procs, void* target) {
+  if (dialog == nullptr || procs == nullptr) return kBadParameterError;
+  return Dialog::FromRef(dialog)->RegisterDropTarget(*procs, target) ? kNoError : kBadParameterError;
+}
+
+static void DropRevoke(DialogRef dialog) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->RevokeDropTarget();
+}
+
+static bool DropHasFormat(DropDataRef data, int32_t format) {
+  return data != nullptr && DragData::FromRef(data)->formats.contains(format);
+}
+
+static ErrorCode DropGetData(DropDataRef data, int32_t format, void* buffer, int32_t capacity,
+                             int32_t* size) {
+  if (data == nullptr || (buffer == nullptr && capacity > 0) || capacity < 0) return kBadParameterError;
+  const auto& formats = DragData::FromRef(data)->formats;
+  const auto found = formats.find(format);
+  if (found == formats.end()) return kNotFoundError;
+  const std::string& bytes = found->second;
+  if (size != nullptr) *size = static_cast<int32_t>(bytes.size());
+  if (capacity > 0) std::memcpy(buffer, bytes.data(), std::min(bytes.size(), static_cast<size_t>(capacity)));
+  return kNoError;
+}
+
+static void DropSetFeedback(DialogRef dialog, const ViewRect* frame, const ViewRect* marker) {
+  if (dialog != nullptr) Dialog::FromRef(dialog)->SetDragFeedback(frame, marker);
+}
+
 }  // extern "C"
 
 constexpr ToolkitBasicSuite kToolkitBasicSuite{kToolkitBasicSuiteVersion, BasicGetIndexString, BasicBeep};
@@ -483,8 +525,19 @@ constexpr ImageSuite kImageSuite{kImageSuiteVersion,   ImageCreate,          Ima
                                  ImageGetWidth,        ImageGetHeight,       ImageGetBitsPerPixel,
                                  ImageGetByteWidth,    ImageGetBaseAddress};
 
+constexpr SizeBoxSuite kSizeBoxSuite{kSizeBoxSuiteVersion, SizeBoxEnable, SizeBoxIsEnabled,
+                                     SizeBoxSetConstraints};
+constexpr DropTargetSuite kDropTargetSuite{kDropTargetSuiteVersion, DropRegister, DropRevoke,
+                                           DropHasFormat,           DropGetData,  DropSetFeedback};
+
 }  // namespace
 
+const SizeBoxSuite* SizeBoxSuiteTable() {
+  return &kSizeBoxSuite;
+}
+const DropTargetSuite* DropTargetSuiteTable() {
+  return &kDropTargetSuite;
+}
 const ToolkitBasicSuite* ToolkitBasicSuiteTable() {
   return &kToolkitBasicSuite;
 }

@@ -136,6 +136,85 @@ void Dialog::Show(bool show) {
   NotifyDialog(show ? kToolkitShowWindowNotifier : kToolkitHideWindowNotifier);
 }
 
+bool Dialog::UserResize(ViewPoint size) {
+  if (!sizeBoxEnabled_) return false;
+  size.h = std::clamp(size.h, minimumSize_.h, std::max(minimumSize_.h, maximumSize_.h));
+  size.v = std::clamp(size.v, minimumSize_.v, std::max(minimumSize_.v, maximumSize_.v));
+  size_ = size;
+  NotifyDialog(kToolkitBoundsChangedNotifier);
+  return true;
+}
+
+bool Dialog::RegisterDropTarget(const DropTargetProcs& procs, void* target) {
+  if (dropTarget_ != nullptr) return false;
+  dropTarget_ = std::make_unique<DropTarget>(DropTarget{procs, target});
+  if (procs.AddRef != nullptr) procs.AddRef(target);
+  return true;
+}
+
+void Dialog::RevokeDropTarget() {
+  if (dropTarget_ == nullptr) return;
+  EndDrag();
+  const std::unique_ptr<DropTarget> target = std::move(dropTarget_);
+  if (target->procs.Release != nullptr) target->procs.Release(target->target);
+}
+
+void Dialog::SetDragFeedback(const ViewRect* frame, const ViewRect* marker) {
+  dragFeedback_.frame = frame != nullptr ? std::optional<ViewRect>(*frame) : std::nullopt;
+  dragFeedback_.marker = marker != nullptr ? std::optional<ViewRect>(*marker) : std::nullopt;
+}
+
+void Dialog::EndDrag() {
+  if (dragEntered_ && dropTarget_ != nullptr && dropTarget_->procs.Leave != nullptr)
+    dropTarget_->procs.Leave(dropTarget_->target);
+  dragEntered_ = false;
+  dragFeedback_ = DragFeedback{};
+}
+
+DragFeedback Dialog::DragEnter(DragData& data, ViewPoint point) {
+  EndDrag();
+  if (dropTarget_ == nullptr || dropTarget_->procs.Enter == nullptr) return dragFeedback_;
+  int32_t effect = kDropEffectNone;
+  const ErrorCode result = dropTarget_->procs.Enter(dropTarget_->target, ref(), data.ref(), point, &effect);
+  dragEntered_ = true;
+  if (result != kNoError) {
+    EndDrag();
+    return dragFeedback_;
+  }
+  dragFeedback_.effect = effect;
+  return DragOver(point);
+}
+
+DragFeedback Dialog::DragOver(ViewPoint point) {
+  if (!dragEntered_ || dropTarget_->procs.Over == nullptr) return dragFeedback_;
+  int32_t effect = kDropEffectNone;
+  const ErrorCode result = dropTarget_->procs.Over(dropTarget_->target, point, &effect);
+  dragFeedback_.effect = result == kNoError ? effect : kDropEffectNone;
+  return dragFeedback_;
+}
+
+void Dialog::DragLeave() {
+  EndDrag();
+}
+
+ErrorCode Dialog::Drop(DragData& data, ViewPoint point, DragFeedback* feedback) {
+  ErrorCode result = kNoError;
+  int32_t effect = kDropEffectNone;
+  if (dragEntered_ && dropTarget_->procs.Drop != nullptr) {
+    result = dropTarget_->procs.Drop(dropTarget_->target, data.ref(), point, &effect);
+    // The drop ended the drag: no Leave follows.
+    dragEntered_ = false;
+  } else {
+    EndDrag();
+  }
+  dragFeedback_ = DragFeedback{};
+  if (feedback != nullptr) {
+    *feedback = dragFeedback_;
+    feedback->effect = result == kNoError ? effect : kDropEffectNone;
+  }
+  return result;
+}
+
 bool Dialog::Click(int32_t itemId) {
   DialogItem* item = Item(itemId);
   if (item == nullptr || !open_) return false;

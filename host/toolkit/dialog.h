@@ -6,7 +6,9 @@
 #ifndef CONTORNEUM_HOST_TOOLKIT_DIALOG_H
 #define CONTORNEUM_HOST_TOOLKIT_DIALOG_H
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,10 +157,28 @@ struct ToolkitNotifier {
   }
 };
 
+// What the user drags over a palette: its data in each format offered
+// (kDropFormatColourDrag, kDropFormatColour, kDropFormatSwatch), as bytes.
+struct DragData {
+  std::map<int32_t, std::string> formats;
+  DropDataRef ref() { return reinterpret_cast<DropDataRef>(this); }
+  static DragData* FromRef(DropDataRef data) { return reinterpret_cast<DragData*>(data); }
+};
+
+// A drag's progress over a palette as the user sees it: the effect the target
+// answered (kDropEffectNone when refused) and the feedback it asked for.
+struct DragFeedback {
+  int32_t effect = kDropEffectNone;
+  std::optional<ViewRect> frame;
+  std::optional<ViewRect> marker;
+};
+
 class Dialog {
  public:
   Dialog(const DialogDescription& description, std::string name, void* userData,
          int32_t style = kDialogStyleModal);
+  // A target still registered is released with the palette.
+  ~Dialog() { RevokeDropTarget(); }
   Dialog(const Dialog&) = delete;
   Dialog& operator=(const Dialog&) = delete;
 
@@ -208,6 +228,35 @@ class Dialog {
   bool ChooseMenuEntry(size_t index);
   int32_t chosenMenuEntry() const { return chosenMenuEntry_; }
 
+  // The size box: while enabled the user may resize the palette within the
+  // constraints. UserResize clamps size to them, takes it and notifies the
+  // dialog with kToolkitBoundsChangedNotifier; false (nothing done) while the
+  // box is disabled.
+  bool sizeBoxEnabled() const { return sizeBoxEnabled_; }
+  void EnableSizeBox(bool enable) { sizeBoxEnabled_ = enable; }
+  ViewPoint minimumSize() const { return minimumSize_; }
+  ViewPoint maximumSize() const { return maximumSize_; }
+  void SetSizeConstraints(ViewPoint minimum, ViewPoint maximum) {
+    minimumSize_ = minimum;
+    maximumSize_ = maximum;
+  }
+  bool UserResize(ViewPoint size);
+
+  // The palette's drop target, from the plug-in; false when it has one.
+  bool RegisterDropTarget(const DropTargetProcs& procs, void* target);
+  void RevokeDropTarget();
+  bool hasDropTarget() const { return dropTarget_ != nullptr; }
+  // A drag over the palette, at point (dialog units): entered, moved, left or
+  // dropped. Without a target, or after a refused entry, the drag shows no
+  // effect and a drop does nothing. Drop answers the target's result.
+  DragFeedback DragEnter(DragData& data, ViewPoint point);
+  DragFeedback DragOver(ViewPoint point);
+  void DragLeave();
+  ErrorCode Drop(DragData& data, ViewPoint point, DragFeedback* feedback);
+  // What the target asked to show while the drag is over the palette.
+  const DragFeedback& dragFeedback() const { return dragFeedback_; }
+  void SetDragFeedback(const ViewRect* frame, const ViewRect* marker);
+
   // Times the plug-in asked for the dialog to be drawn again.
   int32_t invalidateCount() const { return invalidateCount_; }
   void Invalidate() { ++invalidateCount_; }
@@ -245,8 +294,19 @@ class Dialog {
   ViewPoint location_{};
   std::string dockGroup_;
   int32_t dockCode_ = 0;
+  bool sizeBoxEnabled_ = false;
+  ViewPoint minimumSize_{};
+  ViewPoint maximumSize_{};
+  struct DropTarget {
+    DropTargetProcs procs;
+    void* target;
+  };
+  std::unique_ptr<DropTarget> dropTarget_;
+  bool dragEntered_ = false;
+  DragFeedback dragFeedback_;
 
   void NotifyDialog(const char* type);
+  void EndDrag();
 };
 
 }  // namespace contorneum::host

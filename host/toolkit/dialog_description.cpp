@@ -10,7 +10,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::pair<ItemKind, std::string_view>, 13> kKindNames{{
+constexpr std::array<std::pair<ItemKind, std::string_view>, 14> kKindNames{{
     {ItemKind::kButton, "button"},
     {ItemKind::kText, "text"},
     {ItemKind::kPictureButton, "picture-button"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<ItemKind, std::string_view>, 13> kKindNames{{
     {ItemKind::kUser, "user"},
     {ItemKind::kSlider, "slider"},
     {ItemKind::kPictureCheckBox, "picture-check-box"},
+    {ItemKind::kColour, "colour"},
 }};
 
 bool ParseId(std::string_view text, int32_t& id) {

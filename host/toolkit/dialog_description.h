@@ -25,9 +25,10 @@ enum class ItemKind {
   kListBox,       // rows drawn by the plug-in
   kCheckBox,
   kTextEdit,
-  kUser,              // an area the plug-in draws and tracks
-  kSlider,            // a whole number within its number format, as its text
-  kPictureCheckBox,   // a check box shown as a picture
+  kUser,             // an area the plug-in draws and tracks
+  kSlider,           // a whole number within its number format, as its text
+  kPictureCheckBox,  // a check box shown as a picture
+  kColour,           // a colour as its text "#rrggbb", chosen in the host's picker
 };
 
 // The resource word for a kind ("picture-button").

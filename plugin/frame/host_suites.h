@@ -59,7 +59,9 @@ namespace contorneum {
     kToolkitNotifierSuiteVersion)                                                           \
   X(Entry, EntrySuite, kEntrySuiteName, kEntrySuiteVersion)                                 \
   X(Drawer, DrawerSuite, kDrawerSuiteName, kDrawerSuiteVersion)                             \
-  X(Image, ImageSuite, kImageSuiteName, kImageSuiteVersion)
+  X(Image, ImageSuite, kImageSuiteName, kImageSuiteVersion)                                 \
+  X(SizeBox, SizeBoxSuite, kSizeBoxSuiteName, kSizeBoxSuiteVersion)                         \
+  X(DropTarget, DropTargetSuite, kDropTargetSuiteName, kDropTargetSuiteVersion)
 
 enum class SuiteSlot : int {
 #define CONTORNEUM_SUITE_SLOT(accessor, type, name, version) k##accessor,

@@ -14,6 +14,7 @@
 #include "frame/resource_ids.h"
 #include "frame/suite_table.h"
 #include "palettes/colour_buttons.h"
+#include "palettes/colour_drop.h"
 #include "palettes/colour_rows.h"
 #include "palettes/correction_pages.h"
 #include "palettes/palette_callback.h"
@@ -44,6 +45,19 @@ constexpr int32_t kColourPageMargin = 16;
 constexpr int32_t kPageMargin = 4;
 // Other pages are as wide as the widest page's last column (item 30).
 constexpr int32_t kWidestColumnItem = 30;
+
+// The colour page's items after a resize: the list fills the width down to
+// the buttons' line, Delete color sits at the right end of that line and New
+// color to its left, both above the size box. At the default size these are
+// the resource's own bounds.
+constexpr int32_t kSizeBoxSide = 16;
+constexpr int32_t kColourButtonWidth = 20;
+constexpr int32_t kColourButtonHeight = 16;
+constexpr int32_t kColourButtonGap = 2;
+constexpr int32_t kListToButtons = 4;
+// The smallest colour page: the count field's line and two rows of colours.
+constexpr ViewPoint kMinColourPageSize = {143, 96};
+constexpr ViewPoint kMaxColourPageSize = {1024, 1024};
 
 constexpr int32_t kMinColourCount = 2;
 constexpr int32_t kMaxColourCount = 256;
@@ -156,6 +170,27 @@ void NotifyValueItem(ItemRef item, ToolkitNotifierRef notifier) {
   }
 }
 
+// The colour page's list and buttons for a palette of size.
+void LayOutColourPage(DialogRef palette, ViewPoint size) {
+  ItemRef list = suites::Dialog()->GetItem(palette, kColourListItem);
+  ItemRef remove = suites::Dialog()->GetItem(palette, kDeleteColourItem);
+  ItemRef add = suites::Dialog()->GetItem(palette, kNewColourItem);
+  if (list == nullptr || remove == nullptr || add == nullptr) return;
+  const int32_t right = size.h - kPageMargin;
+  const int32_t buttonsBottom = size.v - kSizeBoxSide;
+  const int32_t buttonsTop = buttonsBottom - kColourButtonHeight;
+  const ViewRect removeBounds{right - kColourButtonWidth, buttonsTop, right, buttonsBottom};
+  const ViewRect addBounds{removeBounds.left - kColourButtonGap - kColourButtonWidth, buttonsTop,
+                           removeBounds.left - kColourButtonGap, buttonsBottom};
+  ViewRect listBounds{};
+  suites::Item()->GetBounds(list, &listBounds);
+  listBounds.right = right;
+  listBounds.bottom = buttonsTop - kListToButtons;
+  suites::Item()->SetBounds(list, &listBounds);
+  suites::Item()->SetBounds(remove, &removeBounds);
+  suites::Item()->SetBounds(add, &addBounds);
+}
+
 // Showing and hiding the palette changes the tools menu item's text; a shown
 // palette shows its current page again.
 void NotifyPalette(DialogRef palette, ToolkitNotifierRef notifier) {
@@ -168,6 +203,13 @@ void NotifyPalette(DialogRef palette, ToolkitNotifierRef notifier) {
     if (error == kNoError) error = ShowToolPage(gGlobals->currentTool);
   } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitHideWindowNotifier)) {
     error = SetMenuItemText(gPluginRef, gGlobals->toolsMenuItem, kShowToolsSettingsText);
+  } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitBoundsChangedNotifier)) {
+    if (ColourPageWithOptions(*gGlobals)) {
+      ViewPoint size{};
+      suites::Dialog()->GetSize(palette, &size);
+      LayOutColourPage(palette, size);
+      suites::Dialog()->Invalidate(palette);
+    }
   } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitMenuOpenNotifier)) {
     UpdatePaletteMenu(palette, *gGlobals);
   } else if (suites::ToolkitNotifier()->IsNotifierType(notifier, kToolkitMenuChosenNotifier)) {
@@ -220,7 +262,7 @@ ErrorCode InitialisePalette(DialogRef palette) {
   globals->ShowOptions = ReadBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey, true) ? 1 : 0;
   UpdatePaletteMenu(palette, *globals);
   if (visible) suites::Dialog()->Show(palette, true);
-  return kNoError;
+  return RegisterColourDropTarget(palette);
 }
 
 // The bottom (or right) edge of an item in dialog units; fallback when the
@@ -274,6 +316,7 @@ ErrorCode CreateToolSettingsPalette(PluginRef plugin, PluginGlobals& globals) {
 void DestroyToolSettingsPalette(PluginGlobals& globals) {
   const DialogRef palette = globals.toolSettingsPalette;
   if (palette == nullptr) return;
+  RevokeColourDropTarget(palette);
   SavePlacement(palette, kToolSettingsPaletteName);
   (void)suites::Preference()->PutBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey,
                                                    globals.ShowOptions != 0);
@@ -313,10 +356,14 @@ ErrorCode ShowToolPage(int32_t tool) {
       suites::Item()->Show(item, id >= page.first && id <= last);
   }
 
+  // Only the colour page grows with its list; its size is the one its items
+  // were last laid out for.
   const bool colourPage = ColourPageWithOptions(globals);
+  suites::SizeBox()->EnableSizeBox(palette, colourPage);
+  if (colourPage) suites::SizeBox()->SetSizeConstraints(palette, kMinColourPageSize, kMaxColourPageSize);
   const int32_t bottom = ItemEdge(palette, last, true, 0) + (colourPage ? kColourPageMargin : kPageMargin);
   const int32_t width =
-      colourPage ? kColourPageWidth
+      colourPage ? ItemEdge(palette, kColourListItem, false, kColourPageWidth - kPageMargin) + kPageMargin
                  : ItemEdge(palette, kWidestColumnItem, false, kColourPageWidth - kPageMargin) + kPageMargin;
   suites::Dialog()->SetSize(palette, ViewPoint{width, bottom});
 

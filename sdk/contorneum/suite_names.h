@@ -90,5 +90,9 @@
 #define kDrawerSuiteVersion 3
 #define kImageSuiteName "ADM Image Suite"
 #define kImageSuiteVersion 1
+#define kSizeBoxSuiteName "ADM Size Box Suite"
+#define kSizeBoxSuiteVersion 1
+#define kDropTargetSuiteName "ADM Drop Target Suite"
+#define kDropTargetSuiteVersion 1
 
 #endif

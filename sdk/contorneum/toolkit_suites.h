@@ -321,6 +321,65 @@ typedef struct ImageSuite {
   uint8_t* (*GetBaseAddress)(ImageRef image);
 } ImageSuite;
 
+/* "ADM Size Box Suite" 1: a palette the user may resize with the size box in
+ * its bottom-right corner. While the box is enabled the user's size stays
+ * within the constraints (dialog units); after each resize the dialog's
+ * notify procedure gets kToolkitBoundsChangedNotifier, with the new size
+ * already in place, so that the plug-in lays its items out. A palette starts
+ * without a size box. */
+#define kToolkitBoundsChangedNotifier "ADM Bounds Changed Notifier"
+typedef struct SizeBoxSuite {
+  int32_t version;
+  void (*EnableSizeBox)(DialogRef dialog, bool enable);
+  bool (*IsSizeBoxEnabled)(DialogRef dialog);
+  void (*SetSizeConstraints)(DialogRef dialog, ViewPoint minimum, ViewPoint maximum);
+} SizeBoxSuite;
+
+/* Data formats of a colour being dragged, as the host registers them: the
+ * host's colour drag (its presence is what makes a drag a colour drag), the
+ * colour record (a HostColor), and a named swatch (the swatch's name, a C
+ * string), offered only when a swatch of the document is dragged. */
+enum { kDropFormatColourDrag = 49166, kDropFormatColour = 49578, kDropFormatSwatch = 49580 };
+enum { kDropEffectNone = 0, kDropEffectCopy = 1 };
+
+/* What is being dragged; valid during the call it is passed to. */
+typedef struct DropDataOpaque* DropDataRef;
+
+/* A drop target the plug-in registers for a palette. The host holds one
+ * reference (AddRef at Register, Release at Revoke); every procedure gets the
+ * target pointer given at Register. Points are in the palette's dialog
+ * units. Enter, Over and Drop set *effect; a nonzero result refuses the drag
+ * (or fails the drop) and the host shows no effect. Over, Leave and Drop come
+ * only after an Enter; Leave ends a drag that was not dropped. */
+typedef struct DropTargetProcs {
+  void (*AddRef)(void* target);
+  void (*Release)(void* target);
+  ErrorCode (*Enter)(void* target, DialogRef dialog, DropDataRef data, ViewPoint point, int32_t* effect);
+  ErrorCode (*Over)(void* target, ViewPoint point, int32_t* effect);
+  void (*Leave)(void* target);
+  ErrorCode (*Drop)(void* target, DropDataRef data, ViewPoint point, int32_t* effect);
+} DropTargetProcs;
+
+/* "ADM Drop Target Suite" 1. */
+typedef struct DropTargetSuite {
+  int32_t version;
+  /* Makes the palette's window a drop target; the host copies *procs. A
+   * palette has at most one target: a second Register fails with
+   * kBadParameterError. */
+  ErrorCode (*Register)(DialogRef dialog, const DropTargetProcs* procs, void* target);
+  /* Releases the palette's target; nothing when it has none. */
+  void (*Revoke)(DialogRef dialog);
+  /* Whether the dragged data can be delivered in format. */
+  bool (*HasFormat)(DropDataRef data, int32_t format);
+  /* Copies the data of format into buffer (at most capacity bytes) and sets
+   * *size to its full size; kNotFoundError when the drag has no such data. */
+  ErrorCode (*GetData)(DropDataRef data, int32_t format, void* buffer, int32_t capacity, int32_t* size);
+  /* The feedback the palette shows while a drag is over it, in dialog units:
+   * a dotted frame and an insertion marker, each null for none. The host
+   * copies them and clears both when the drag ends. */
+  void (*SetFeedback)(DialogRef dialog, const ViewRect* frame, const ViewRect* marker);
+} DropTargetSuite;
+
 #ifdef __cplusplus
 }
 #endif

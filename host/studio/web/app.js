@@ -2,12 +2,13 @@
 // dialogs, and the user's actions back to the host.
 
 import * as api from './api.js';
-import { View } from './view.js';
-import { Overlay } from './overlay.js';
-import { ToolPalette } from './tools.js';
-import { LayersPanel } from './layers.js';
-import { DialogLayer } from './dialogs.js';
-import { PaletteLayer } from './palettes.js';
+import {DialogLayer} from './dialogs.js';
+import {LayersPanel} from './layers.js';
+import {Overlay} from './overlay.js';
+import {PaletteLayer} from './palettes.js';
+import {SwatchesPanel} from './swatches.js';
+import {ToolPalette} from './tools.js';
+import {View} from './view.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -53,8 +54,12 @@ const mouse = new api.MouseQueue((message, answer) => {
 mouse.allowMove = () => !busy && stateVersion >= movesAfter;
 const tools = new ToolPalette($('tools'), (index) => act('/api/tool', { tool: index }));
 const layers = new LayersPanel($('layers'), (change) => act('/api/layer', change));
-const dialogs = new DialogLayer($('modal-layer'), (item) => api.post('/api/dialog', { item }));
-const palettes = new PaletteLayer($('palettes'), (event) => act('/api/palette', event));
+const dialogs = new DialogLayer($('modal-layer'), (item, extra) => api.post('/api/dialog', {item, ...extra}));
+const palettes = new PaletteLayer($('palettes'), (event) => act('/api/palette', event), act);
+const swatches = new SwatchesPanel($('swatches'));
+// Addresses the host opened (help pages) open in new tabs; those opened
+// before the page loaded are not opened again.
+let openedUrls = null;
 
 // Acting requests are only sent while the host takes them.
 function act(url, body) {
@@ -103,6 +108,14 @@ function applyState(next) {
   dialogs.busy = busy;
   dialogs.update(next.dialogs);
 
+  const urls = Array.isArray(next.openedUrls) ? next.openedUrls : [];
+  if (openedUrls !== null) {
+    for (const url of urls.slice(openedUrls)) {
+      if (/^https?:\/\//.test(url)) window.open(url, '_blank', 'noopener');
+    }
+  }
+  openedUrls = urls.length;
+
   if (lastBeeps !== null && next.beeps > lastBeeps) beep();
   lastBeeps = next.beeps;
 
@@ -150,16 +163,32 @@ function beep() {
 // (state.versions); without that every part is asked for again. One round at
 // a time; a change during a round asks for one more round.
 const parts = {
-  document: { running: false, again: false, load: () => view.reloadDocument() },
+  document: {
+    running: false,
+    again: false,
+    load: async () => {
+      await view.reloadDocument();
+      swatches.update(await api.getJson('/api/swatches'));
+    },
+  },
   selection: {
-    running: false, again: false,
-    load: async () => { overlay.setSelection(await api.getJson('/api/selection')); overlay.draw(view); },
+    running: false,
+    again: false,
+    load: async () => {
+      overlay.setSelection(await api.getJson('/api/selection'));
+      overlay.draw(view);
+    },
   },
   overlay: {
-    running: false, again: false,
-    load: async () => { overlay.setShapes(await api.getJson('/api/overlay')); overlay.draw(view); },
+    running: false,
+    again: false,
+    load: async () => {
+      overlay.setShapes(await api.getJson('/api/overlay'));
+      overlay.draw(view);
+    },
   },
-  palettes: { running: false, again: false, load: async () => palettes.update(await api.getJson('/api/palettes')) },
+  palettes:
+      {running: false, again: false, load: async () => palettes.update(await api.getJson('/api/palettes'))},
 };
 
 // While the pointer is pressed only the overlay follows at once (the marquee

@@ -28,8 +28,11 @@ export class DialogLayer {
     }
     if (!this.hostDialog || this.hostDialog.id !== top.id || this.hostDialog.title !== top.title) {
       if (this.hostDialog) this.hostDialog.element.remove();
-      const surface = new ItemSurface('dialog-item', (item, action) => {
-        if (action === 'click') this.onItem(item.id);
+      const surface = new ItemSurface('dialog-item', (item, action, extra) => {
+        if (action === 'click')
+          this.onItem(item.id);
+        else if (action === 'text' && extra)
+          this.onItem(item.id, {text: extra.text});
       });
       const element = frame(top.title, 'dialog', surface.element);
       element.dataset.dialogId = String(top.id);

@@ -82,6 +82,7 @@ export class ItemSurface {
       'spin-edit': () => this.edit(item, true),
       'text-edit': () => this.edit(item, false),
       'list-box': () => this.listBox(item),
+      colour: () => this.colour(item),
     };
     const node = (builders[item.kind] || (() => this.text(item)))();
     node.root.classList.add('tk-item', `tk-${item.kind}`);
@@ -94,9 +95,10 @@ export class ItemSurface {
     const button = document.createElement('button');
     button.type = 'button';
     button.dataset.test = this.testId(item);
+    // Alt held is the toolkit's option flag (a command skips its question).
     button.addEventListener('click', (event) => {
       event.stopPropagation();
-      this.send(button.node.item, 'click');
+      this.send(button.node.item, 'click', event.altKey ? {alt: true} : undefined);
     });
     const node = {
       root: button,
@@ -190,6 +192,12 @@ export class ItemSurface {
     input.autocomplete = 'off';
     input.dataset.test = this.testId(item);
     root.appendChild(input);
+    // Degrees (the toolkit's unit 7) show their sign beside the number.
+    const unit = document.createElement('span');
+    unit.className = 'tk-unit';
+    unit.textContent = '°';
+    unit.hidden = true;
+    root.appendChild(unit);
     let editing = false;
     const node = {
       root,
@@ -200,6 +208,7 @@ export class ItemSurface {
           editing = false;
         }
         input.disabled = current.enabled === false;
+        unit.hidden = !(current.range && current.range.units === 7) || input.value.endsWith('°');
         input.title = current.tip || '';
         input.setAttribute('aria-label', current.tip || `item ${current.id}`);
         for (const button of root.querySelectorAll('button')) button.disabled = current.enabled === false;
@@ -317,6 +326,54 @@ export class ItemSurface {
     this.openMenu = null;
   }
 
+  // A colour as "#rrggbb": typed, or chosen with the browser's colour input.
+  colour(item) {
+    const root = document.createElement('div');
+    const well = document.createElement('input');
+    well.type = 'color';
+    well.dataset.test = this.testId(item, 'well');
+    well.setAttribute('aria-label', 'Color');
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.spellcheck = false;
+    input.autocomplete = 'off';
+    input.maxLength = 7;
+    input.dataset.test = this.testId(item);
+    input.setAttribute('aria-label', 'Color as #rrggbb');
+    root.append(well, input);
+    const valid = (text) => /^#[0-9a-fA-F]{6}$/.test(text);
+    const node = {
+      root,
+      refresh: (current) => {
+        const text = current.text ?? '';
+        if (document.activeElement !== input) input.value = text;
+        if (valid(text)) well.value = text.toLowerCase();
+        input.disabled = well.disabled = current.enabled === false;
+      },
+    };
+    const commit = (text) => {
+      if (!valid(text)) {
+        input.value = node.item.text ?? '';
+        return;
+      }
+      well.value = text.toLowerCase();
+      if (text.toLowerCase() !== String(node.item.text || '').toLowerCase())
+        this.send(node.item, 'text', {text: text.toLowerCase()});
+    };
+    well.addEventListener('change', () => {
+      input.value = well.value;
+      commit(well.value);
+    });
+    input.addEventListener('input', () => {
+      if (valid(input.value)) well.value = input.value.toLowerCase();
+    });
+    input.addEventListener('change', () => commit(input.value));
+    input.addEventListener('keydown', (event) => {
+      if (event.key === 'Enter') commit(input.value);
+    });
+    return node;
+  }
+
   // Rows as the plug-in's row procedure drew them: a swatch and texts.
   listBox(item) {
     const root = document.createElement('div');
@@ -367,6 +424,12 @@ export class ItemSurface {
               anchor = index;
             }
             this.send(node.item, 'select', { rows: chosen.sort((a, b) => a - b) });
+          });
+          // A double click makes the row the selection and reports it as one.
+          div.addEventListener('dblclick', (event) => {
+            event.stopPropagation();
+            anchor = index;
+            this.send(node.item, 'select', {rows: [index], double: true});
           });
           return div;
         }));

@@ -58,8 +58,10 @@ constexpr SuiteName kAllSuites[] = {
     {kEntrySuiteName, kEntrySuiteVersion},
     {kDrawerSuiteName, kDrawerSuiteVersion},
     {kImageSuiteName, kImageSuiteVersion},
+    {kSizeBoxSuiteName, kSizeBoxSuiteVersion},
+    {kDropTargetSuiteName, kDropTargetSuiteVersion},
 };
-static_assert(std::size(kAllSuites) == 44);
+static_assert(std::size(kAllSuites) == 46);
 
 using SuiteRegistryTest = SuiteTest;
 
