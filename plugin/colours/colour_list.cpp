@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
@@ -72,6 +74,25 @@ int Percent(float value) {
 
 bool MaskPathMethod() {
   return gGlobals != nullptr && gGlobals->Method == kMethodMaskPath;
+}
+
+ErrorCode MakeImagePalette(MemHandle list, bool singleEntryAllowed, ImagePalette* palette) {
+  palette->entries.clear();
+  palette->singleEntryAllowed = singleEntryAllowed;
+  int32_t count = 0;
+  if (ErrorCode error = CountColorEntries(list, &count)) return error;
+  std::vector<PaletteEntry> entries(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    ColorEntry entry{};
+    if (ErrorCode error = GetColorEntry(list, i, &entry)) return error;
+    PixelColor color{};
+    if (ErrorCode error = ColorToPixelColor(entry.color, &color)) return error;
+    entries[static_cast<size_t>(i)] =
+        PaletteEntry{static_cast<uint8_t>(color.blue >> 8), static_cast<uint8_t>(color.green >> 8),
+                     static_cast<uint8_t>(color.red >> 8), 0};
+  }
+  palette->entries = std::move(entries);
+  return kNoError;
 }
 
 ErrorCode EnsureColorList() {

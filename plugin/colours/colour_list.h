@@ -13,6 +13,7 @@
 
 #include "contorneum/colour_types.h"
 #include "frame/host_block.h"
+#include "raster/offscreen_image.h"
 
 namespace contorneum {
 
@@ -87,5 +88,11 @@ extern MemHandle gColorList;
 
 // True when the current method is Mask Path (which admits lists of one colour).
 bool MaskPathMethod();
+
+// The colour table an image palettised on the list is made with: entry i is
+// list colour i's high bytes; a single entry is allowed when
+// singleEntryAllowed (the caller passes MaskPathMethod() where the user's
+// method decides). Conversion errors are returned with *palette empty.
+[[nodiscard]] ErrorCode MakeImagePalette(MemHandle list, bool singleEntryAllowed, ImagePalette* palette);
 
 }  // namespace contorneum

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "colours/colour_extraction.h"
+#include "colours/colour_pick.h"
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
 #include "palettes/colour_rows.h"

@@ -94,9 +94,13 @@ ErrorCode ClassifyPreview(ArtHandle raster, int32_t method) {
 
   const PixelRect rect{0, 0, source.Width(), source.Height()};
   OffscreenImage work;
-  const ErrorCode created = method == kMethodColors ? work.Create(rect, kRasterColorSpaceGrey, 0, gColorList)
-                                                    : work.Create(rect, kRasterColorSpaceGrey, 1, 0);
-  if (created != kNoError) return created;
+  if (method == kMethodColors) {
+    ImagePalette palette;
+    if (ErrorCode error = MakeImagePalette(gColorList, false, &palette)) return error;
+    if (ErrorCode error = work.Create(rect, kRasterColorSpaceGrey, 0, &palette)) return error;
+  } else {
+    if (ErrorCode error = work.Create(rect, kRasterColorSpaceGrey, 1, nullptr)) return error;
+  }
   work.art = source.art;
   work.description = source.description;
   work.artBounds = source.artBounds;

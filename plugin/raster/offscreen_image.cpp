@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "colours/colour_list.h"
 #include "frame/host_block.h"
 #include "frame/host_suites.h"
 
@@ -137,24 +136,11 @@ void FillGreyRamp(PaletteEntry* palette, int32_t count) {
   }
 }
 
-// Entry i is list colour i's high bytes.
-[[nodiscard]] ErrorCode FillListPalette(MemHandle list, PaletteEntry* palette, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    ColorEntry entry{};
-    if (ErrorCode error = GetColorEntry(list, i, &entry)) return error;
-    PixelColor color{};
-    if (ErrorCode error = ColorToPixelColor(entry.color, &color)) return error;
-    palette[i] = PaletteEntry{static_cast<uint8_t>(color.blue >> 8), static_cast<uint8_t>(color.green >> 8),
-                              static_cast<uint8_t>(color.red >> 8), 0};
-  }
-  return kNoError;
-}
-
-// The depth and palette size for a palette source of n entries.
-[[nodiscard]] ErrorCode ChooseListDepth(int32_t n, int16_t requested, int16_t* depth) {
+// The depth for a palette of n entries.
+[[nodiscard]] ErrorCode ChoosePaletteDepth(int32_t n, bool singleEntryAllowed, int16_t requested, int16_t* depth) {
   if (requested != 0 && requested != 1 && requested != 4 && requested != 8) return kRasterBitsError;
   if (n > kMaxPaletteEntries) return kRasterBitsError;
-  if (n < 2 && !MaskPathMethod()) return kRasterBitsError;
+  if (n < 2 && !singleEntryAllowed) return kRasterBitsError;
   int16_t chosen = requested;
   if (chosen == 0) chosen = n <= 2 ? 1 : (n > 16 ? 8 : 4);
   // An index must be able to name every entry.
@@ -201,7 +187,7 @@ void OffscreenImage::BindEmpty() {
 }
 
 ErrorCode OffscreenImage::Create(const PixelRect& rect, int16_t colorSpace, int16_t requestedDepth,
-                                 MemHandle paletteSource) {
+                                 const ImagePalette* palette) {
   Release();
   const int32_t width = RectWidth(rect);
   const int32_t height = RectHeight(rect);
@@ -209,9 +195,11 @@ ErrorCode OffscreenImage::Create(const PixelRect& rect, int16_t colorSpace, int1
 
   int16_t depth = 0;
   int32_t paletteCount = 0;
-  if (paletteSource != 0) {
-    if (ErrorCode error = CountColorEntries(paletteSource, &paletteCount)) return error;
-    if (ErrorCode error = ChooseListDepth(paletteCount, requestedDepth, &depth)) return error;
+  if (palette != nullptr) {
+    if (palette->entries.size() > static_cast<size_t>(kMaxPaletteEntries)) return kRasterBitsError;
+    paletteCount = static_cast<int32_t>(palette->entries.size());
+    if (ErrorCode error = ChoosePaletteDepth(paletteCount, palette->singleEntryAllowed, requestedDepth, &depth))
+      return error;
   } else {
     if (ErrorCode error = ChooseSpaceDepth(colorSpace, requestedDepth, &depth, &paletteCount)) return error;
   }
@@ -223,7 +211,7 @@ ErrorCode OffscreenImage::Create(const PixelRect& rect, int16_t colorSpace, int1
   // The blocks go straight into the image, so that one Release() frees
   // whatever a failure leaves behind.
   if (ErrorCode error =
-          Build(width, height, depth, static_cast<int32_t>(stride), paletteCount, paletteSource)) {
+          Build(width, height, depth, static_cast<int32_t>(stride), paletteCount, palette)) {
     Release();
     return error;
   }
@@ -231,7 +219,7 @@ ErrorCode OffscreenImage::Create(const PixelRect& rect, int16_t colorSpace, int1
 }
 
 ErrorCode OffscreenImage::Build(int32_t width, int32_t height, int16_t depth, int32_t stride,
-                                int32_t paletteCount, MemHandle paletteSource) {
+                                int32_t paletteCount, const ImagePalette* source) {
   const BlocksSuite* blocks = suites::Blocks();
   const size_t descriptionSize =
       sizeof(BitmapHeader) + sizeof(PaletteEntry) * static_cast<size_t>(paletteCount);
@@ -252,12 +240,11 @@ ErrorCode OffscreenImage::Build(int32_t width, int32_t height, int16_t depth, in
   header.colorsUsed = static_cast<uint32_t>(paletteCount);
   std::memcpy(descriptionBlock_, &header, sizeof header);
   auto* palette = reinterpret_cast<PaletteEntry*>(static_cast<uint8_t*>(descriptionBlock_) + sizeof header);
-  if (paletteSource != 0) {
-    if (ErrorCode error = FillListPalette(paletteSource, palette, paletteCount)) return error;
+  if (source != nullptr) {
+    std::copy(source->entries.begin(), source->entries.end(), palette);
   } else if (paletteCount > 0) {
     FillGreyRamp(palette, paletteCount);
   }
-  paletteSource_ = paletteSource;
   return Refresh();
 }
 
@@ -314,7 +301,6 @@ void OffscreenImage::Release() {
   stride_ = 0;
   depth_ = 0;
   rect_ = PixelRect{};
-  paletteSource_ = 0;
   palette_ = nullptr;
   paletteCount_ = 0;
   BindEmpty();

@@ -23,6 +23,8 @@
 // path that leaves a scope holding an image frees it.
 #pragma once
 
+#include <vector>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +43,13 @@ inline constexpr uint32_t kPixelUnset = 0x20000000;
 inline constexpr const char* kOffscreenDataBlockName = "ContorneumOffscreenData";
 // The debugging label of an image's pixel block.
 inline constexpr const char* kOffscreenPixelsBlockName = "ContorneumOffscreenPixels";
+
+// The colour table of a palettised image, given by the caller: the raster
+// layer knows nothing of the colour list or of the user's method.
+struct ImagePalette {
+  std::vector<PaletteEntry> entries;
+  bool singleEntryAllowed = false;  // a Mask Path mask is made from one colour
+};
 
 class OffscreenImage {
  public:
@@ -66,18 +75,18 @@ class OffscreenImage {
   // Makes pixels of the rectangle's width and height (not cleared), the
   // description block and the palette, then refreshes. The pixel rectangle
   // becomes (0, 0, width, height).
-  //   With paletteSource (a colour list, see colours/colour_list.h): depth 0,
-  //   1, 4 or 8, else kRasterBitsError; more than 256 entries, fewer than 2
-  //   (unless the method is Mask Path) or a depth too small for the entries
-  //   give kRasterBitsError. Depth 0 picks 1 bit for up to 2 entries, 4 bits
-  //   for up to 16, else 8. Entry i is list colour i's high bytes.
+  //   With a palette (made from the colour list by MakeImagePalette,
+  //   colours/colour_list.h): depth 0, 1, 4 or 8, else kRasterBitsError; more
+  //   than 256 entries, fewer than 2 (unless the palette allows a single
+  //   entry) or a depth too small for the entries give kRasterBitsError.
+  //   Depth 0 picks 1 bit for up to 2 entries, 4 bits for up to 16, else 8.
   //   Without: colorSpace grey (depth 0 is 1; 1, 4, 8) with a grey ramp whose
   //   entry 0 is white and last entry black; RGB (0 is 32; 16, 32); CMYK (0 or
   //   32); another depth kRasterBitsError, another space kRasterTypeError.
   // An empty rectangle gives kOffscreenImageError. On any failure the image
   // holds no pixels and the error is returned. Releases what it held before.
   [[nodiscard]] ErrorCode Create(const PixelRect& rect, int16_t colorSpace, int16_t requestedDepth,
-                                 MemHandle paletteSource);
+                                 const ImagePalette* palette);
   // Re-reads the pixel pointer, stride, depth and rectangle from the blocks
   // and binds the accessors to the depth; kRasterBitsError for a depth that
   // has none (the image then reads as empty).
@@ -128,7 +137,6 @@ class OffscreenImage {
   uint32_t NearestIndex(const PixelColor& color) const;
 
   // --- Palette ----------------------------------------------------------------
-  MemHandle PaletteSource() const { return paletteSource_; }
   int32_t PaletteCount() const { return paletteCount_; }
   // The entries, or null without a palette; valid until Release().
   const PaletteEntry* Palette() const { return palette_; }
@@ -144,7 +152,7 @@ class OffscreenImage {
  private:
   void BindEmpty();
   [[nodiscard]] ErrorCode Build(int32_t width, int32_t height, int16_t depth, int32_t stride,
-                                int32_t paletteCount, MemHandle paletteSource);
+                                int32_t paletteCount, const ImagePalette* palette);
 
   void* descriptionBlock_ = nullptr;
   void* pixelBlock_ = nullptr;
@@ -152,7 +160,6 @@ class OffscreenImage {
   int32_t stride_ = 0;  // 32 bits rather than 16: a 32-bit image wider than 8191 pixels stays addressable
   int16_t depth_ = 0;
   PixelRect rect_{};
-  MemHandle paletteSource_ = 0;
   PaletteEntry* palette_ = nullptr;
   int32_t paletteCount_ = 0;
   GetPixelProc getPixel_;

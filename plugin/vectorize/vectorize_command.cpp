@@ -170,10 +170,13 @@ RealPoint CropOrigin(const OffscreenImage& image, const PixelRect& crop) {
 [[nodiscard]] ErrorCode CreateWorkImage(const OffscreenImage& source, const RunSettings& settings,
                                         OffscreenImage* work) {
   const PixelRect rect{0, 0, source.Width(), source.Height()};
-  const ErrorCode error = settings.method == kMethodColors
-                              ? work->Create(rect, kRasterColorSpaceGrey, 0, gColorList)
-                              : work->Create(rect, kRasterColorSpaceGrey, 1, 0);
-  if (error != kNoError) return error;
+  if (settings.method == kMethodColors) {
+    ImagePalette palette;
+    if (ErrorCode error = MakeImagePalette(gColorList, false, &palette)) return error;
+    if (ErrorCode error = work->Create(rect, kRasterColorSpaceGrey, 0, &palette)) return error;
+  } else {
+    if (ErrorCode error = work->Create(rect, kRasterColorSpaceGrey, 1, nullptr)) return error;
+  }
   work->art = source.art;
   work->description = source.description;
   work->artBounds = source.artBounds;

@@ -8,10 +8,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "colours/colour_list.h"
 #include "raster_test_fixture.h"
 
 namespace contorneum {
 namespace {
+
+// An image palettised on a colour list, a single colour allowed as the
+// user's method says: how the Vectorize command makes its work image.
+ErrorCode CreateOnList(OffscreenImage* image, const PixelRect& rect, int16_t colorSpace, int16_t depth,
+                       MemHandle list) {
+  ImagePalette palette;
+  if (ErrorCode error = MakeImagePalette(list, MaskPathMethod(), &palette)) return error;
+  return image->Create(rect, colorSpace, depth, &palette);
+}
 
 using OffscreenImageTest = RasterTest;
 
@@ -150,15 +160,14 @@ TEST_F(OffscreenImageTest, DepthAndPaletteFollowTheColourList) {
     const MemHandle list = MakeListOf(c.entries);
     OffscreenImage image;
     // The colour space is ignored with a list.
-    EXPECT_EQ(image.Create(Size(3, 3), 7, c.requested, list), c.error);
+    EXPECT_EQ(CreateOnList(&image, Size(3, 3), 7, c.requested, list), c.error);
     EXPECT_EQ(image.Depth(), c.depth);
     if (c.error != kNoError) {
       EXPECT_FALSE(image.HasPixels());
-      EXPECT_EQ(image.PaletteSource(), 0);
+      EXPECT_EQ(image.PaletteCount(), 0);
       EXPECT_EQ(host().memory().LiveBlockCount(kOffscreenDataBlockName), 0u);
       continue;
     }
-    EXPECT_EQ(image.PaletteSource(), list);
     ASSERT_EQ(image.PaletteCount(), c.entries);
     EXPECT_EQ(image.Header()->colorsUsed, static_cast<uint32_t>(c.entries));
     for (int32_t i = 0; i < c.entries; ++i) {
@@ -268,7 +277,7 @@ TEST_F(OffscreenImageTest, ValuesHaveColoursByDepthAndPalette) {
 TEST_F(OffscreenImageTest, NearestIndexTakesTheFirstOfEquallyNearEntries) {
   const MemHandle list = MakeList({Rgb8(0, 0, 0), Rgb8(255, 255, 255), Rgb8(255, 255, 255), Rgb8(200, 0, 0)});
   OffscreenImage image;
-  ASSERT_EQ(image.Create(Size(1, 1), 0, 0, list), kNoError);
+  ASSERT_EQ(CreateOnList(&image, Size(1, 1), 0, 0, list), kNoError);
   struct Case {
     PixelColor color;
     uint32_t index;
@@ -528,10 +537,10 @@ TEST_F(OffscreenImageTest, FailedAllocationsLeaveNothingBehind) {
     SCOPED_TRACE(testing::Message() << "allocation " << nth << " fails");
     OffscreenImage image;
     host().FailAllocation(nth);
-    EXPECT_EQ(image.Create(Size(8, 8), 0, 0, list), kOutOfMemoryError);
+    EXPECT_EQ(CreateOnList(&image, Size(8, 8), 0, 0, list), kOutOfMemoryError);
     host().ClearAllocationFault();
     EXPECT_FALSE(image.HasPixels());
-    EXPECT_EQ(image.PaletteSource(), 0);
+    EXPECT_EQ(image.PaletteCount(), 0);
     EXPECT_EQ(host().memory().LiveBlockCount(kOffscreenDataBlockName), 0u);
     EXPECT_EQ(host().memory().LiveBlockCount(kOffscreenPixelsBlockName), 0u);
   }

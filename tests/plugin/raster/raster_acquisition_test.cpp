@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colours/colour_pick.h"
 #include "raster_test_fixture.h"
 
 namespace contorneum {

@@ -111,7 +111,9 @@ TEST_F(EmissionTest, WhiteValueIsTheNearWhiteEntryOrNone) {
     SCOPED_TRACE(c.name);
     SetColorList(c.palette);
     OffscreenImage work;
-    ASSERT_EQ(work.Create(PixelRect{0, 0, 2, 2}, kRasterColorSpaceGrey, 0, gColorList), kNoError);
+    ImagePalette palette;
+    ASSERT_EQ(MakeImagePalette(gColorList, false, &palette), kNoError);
+    ASSERT_EQ(work.Create(PixelRect{0, 0, 2, 2}, kRasterColorSpaceGrey, 0, &palette), kNoError);
     EXPECT_EQ(WhiteValue(work, c.includeWhite), c.expected);
   }
 }

@@ -92,7 +92,9 @@ TEST_F(PixelClassificationTest, ColorsTakeTheNearestListColourAndTheFirstOfATie)
            // Equally near red (255, 0, 0) and green (0, 255, 0): red, the first.
            Pack8(128, 128, 0)});
   OffscreenImage work;
-  ASSERT_EQ(work.Create(source.Rect(), 0, 0, list), kNoError);
+  ImagePalette palette;
+  ASSERT_EQ(MakeImagePalette(list, MaskPathMethod(), &palette), kNoError);
+  ASSERT_EQ(work.Create(source.Rect(), 0, 0, &palette), kNoError);
   ASSERT_EQ(work.Depth(), 4);
   work.Clear();
   ASSERT_EQ(ClassifyToPalette(source, work), kNoError);
