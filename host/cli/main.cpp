@@ -109,6 +109,12 @@ int CheckStandardOutput(int exitCode) {
 // A stop that ended the command: its exit code and its message.
 int FinishStopped(int exitCode) {
   if (!InterruptRequested() || exitCode == kExitSuccess) return exitCode;
+  // A batch that goes on past failures says "try again" for a stop too.
+  if (exitCode == kExitRetry) {
+    std::cerr << "contorneum: stopped by " << InterruptSignalName()
+              << "; unfinished outputs were not written (exit 75: run again to finish)\n";
+    return exitCode;
+  }
   std::cerr << "contorneum: stopped by " << InterruptSignalName() << "; unfinished outputs were not written\n";
   return InterruptedExitCode();
 }

@@ -5,32 +5,52 @@
 // selected), a host starts the plug-in and plays "Nordavik_Contorneum_Vectorize"
 // with every parameter explicit, and the art that appeared at the top of the
 // layers (the plug-in's new group) is written: alone by default, with the
-// whole document under --keep-raster. With --jobs N the inputs run in up to N
-// worker processes, one input and one plug-in instance each; their messages
-// are printed in input order.
-#include <fcntl.h>
-#include <poll.h>
+// whole document under --keep-raster. Several inputs run in worker processes
+// (worker_pool.h), up to --jobs at once, one input and one plug-in instance
+// each; their messages are printed in input order.
+//
+// Batches: the inputs may come from a manifest or from folders and be shared
+// out among the tasks of a scheduler's array (input_list.h); each input ends
+// vectorized, skipped (its output already records the same input bytes,
+// settings and version: made_from.h), failed for good, failed for a reason
+// that may pass, or interrupted, which the exit code sums up for the
+// scheduler and the report (batch_report.h) records line by line.
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "cli/batch_report.h"
 #include "cli/command.h"
 #include "cli/exit_codes.h"
+#include "cli/input_list.h"
 #include "cli/interrupt.h"
+#include "cli/made_from.h"
 #include "cli/output_target.h"
 #include "cli/plugin_session.h"
+#include "cli/sha256.h"
 #include "cli/terminal_progress.h"
 #include "cli/vectorize_options.h"
+#include "cli/worker_pool.h"
 #include "contorneum/vectorize_action.h"
 #include "formats/image_document.h"
+#include "formats/raster_file.h"
 #include "formats/srgb_colour.h"
 
 namespace contorneum::host {
@@ -43,25 +63,162 @@ struct Job {
   std::string input;
   std::optional<std::filesystem::path> target;  // nothing: standard output
   OutputFormat format = OutputFormat::kSvg;
+  bool makeFolders = false;  // the folders below --output-dir are made as needed
 };
 
-// What a worker hands back.
-struct JobResult {
-  int exitCode = kExitFailure;
-  std::string out;
-  std::string err;
-};
+// How one input ended, and what it tells a scheduler.
+enum class Outcome { kVectorized, kSkipped, kFailed, kRetryable, kInterrupted };
 
-// Two outputs under two names of one file.
-bool SameTarget(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return SameFile(a, b.string());
+int ExitCodeOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kVectorized:
+    case Outcome::kSkipped:
+      return kExitSuccess;
+    case Outcome::kFailed:
+      return kExitFailure;
+    case Outcome::kRetryable:
+      return kExitRetry;
+    case Outcome::kInterrupted:
+      return kExitInterrupted;
+  }
+  return kExitFailure;
 }
 
-StatusOr<std::vector<Job>> PlanJobs(const VectorizeOptions& options) {
+// A worker's fields: its output, its messages, its record and its outcome.
+std::optional<Outcome> OutcomeOfField(const std::vector<std::string>& fields) {
+  if (fields.size() != 4 || fields[3].size() != 1) return std::nullopt;
+  const int value = fields[3][0] - '0';
+  if (value < 0 || value > static_cast<int>(Outcome::kInterrupted)) return std::nullopt;
+  return static_cast<Outcome>(value);
+}
+
+const char* StatusText(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kVectorized:
+      return "vectorized";
+    case Outcome::kSkipped:
+      return "skipped";
+    case Outcome::kInterrupted:
+      return "interrupted";
+    default:
+      return "failed";
+  }
+}
+
+// What the run made: regions (one path each), the paths a file holds (a
+// compound path counts once), anchors, distinct fill colours.
+struct ResultCounts {
+  int64_t regions = 0;
+  int64_t paths = 0;
+  int64_t anchors = 0;
+  int64_t colours = 0;
+};
+
+// What the report says of one input.
+struct JobRecord {
+  Outcome outcome = Outcome::kFailed;
+  std::string sha256;     // of the input's bytes; empty when they could not be read
+  std::string errorCode;  // the plug-in's, as its dialog shows it; empty: none
+  std::string message;    // what was printed about the input
+  std::optional<ResultCounts> counts;
+  std::optional<uint64_t> outputBytes;
+  double seconds = 0;
+  int64_t peakMemoryBytes = 0;
+};
+
+// What every input of a run shares.
+struct RunSettings {
+  const VectorizeOptions* options = nullptr;
+  RasterReadOptions readOptions;
+  std::optional<std::filesystem::path> pluginPath;
+  std::string settingsText;  // every setting that changes an output, canonically
+  nlohmann::json settingsJson;
+  std::string shardText;
+};
+
+std::string Decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// The settings that make an output what it is, as text (for the record
+// inside outputs) and as the report's object.
+void DescribeSettings(const VectorizeOptions& options, OutputFormat format, RunSettings& settings) {
+  static constexpr const char* kMethods[] = {"bw", "colors", "mask"};
+  std::string palette;
+  for (const Rgb8& colour : options.palette) palette += (palette.empty() ? "" : ",") + FormatHexColor(colour);
+  const std::string formatName(OutputFormatExtension(format).substr(1));
+  nlohmann::json json = {
+      {"method", kMethods[static_cast<int32_t>(options.method)]},
+      {"tolerance", options.tolerance},
+      {"ignoreDust", options.ignoreDust},
+      {"nested", options.trap ? "trap" : "overlap"},
+      {"includeWhite", options.includeWhite},
+      {"colors", options.wantedColors > 0 ? nlohmann::json(options.wantedColors) : nlohmann::json("auto")},
+      {"palette", palette.empty() ? nlohmann::json() : nlohmann::json(palette)},
+      {"format", formatName},
+      {"precision", options.precision},
+      {"keepRaster", options.keepRaster},
+      {"pathsOnly", options.pathsOnly},
+  };
+  settings.settingsText =
+      std::string("method=") + kMethods[static_cast<int32_t>(options.method)] +
+      " tolerance=" + Decimal(options.tolerance) + " ignore-dust=" + std::to_string(options.ignoreDust) +
+      " nested=" + (options.trap ? "trap" : "overlap") +
+      " include-white=" + (options.includeWhite ? "yes" : "no") +
+      " colors=" + (options.wantedColors > 0 ? std::to_string(options.wantedColors) : "auto") +
+      " palette=" + (palette.empty() ? "none" : palette) + " format=" + formatName +
+      " precision=" + std::to_string(options.precision) +
+      " keep-raster=" + (options.keepRaster ? "yes" : "no") +
+      " paths-only=" + (options.pathsOnly ? "yes" : "no");
+  settings.settingsJson = std::move(json);
+}
+
+std::string ReportLine(const Job& job, const JobRecord& record, const RunSettings& settings) {
+  const auto orNull = [](const std::string& text) {
+    return text.empty() ? nlohmann::json() : nlohmann::json(text);
+  };
+  nlohmann::json line = {
+      {"input", job.input},
+      {"sha256", orNull(record.sha256)},
+      {"status", StatusText(record.outcome)},
+      {"exitCode", ExitCodeOf(record.outcome)},
+      {"retryable", record.outcome == Outcome::kRetryable || record.outcome == Outcome::kInterrupted},
+      {"errorCode", orNull(record.errorCode)},
+      {"message", orNull(record.message)},
+      {"output", job.target ? job.target->string() : std::string("-")},
+      {"outputBytes", record.outputBytes ? nlohmann::json(*record.outputBytes) : nlohmann::json()},
+      {"regions", record.counts ? nlohmann::json(record.counts->regions) : nlohmann::json()},
+      {"paths", record.counts ? nlohmann::json(record.counts->paths) : nlohmann::json()},
+      {"anchors", record.counts ? nlohmann::json(record.counts->anchors) : nlohmann::json()},
+      {"colours", record.counts ? nlohmann::json(record.counts->colours) : nlohmann::json()},
+      {"seconds", std::round(record.seconds * 1e6) / 1e6},
+      {"peakMemoryBytes", record.peakMemoryBytes},
+      {"settings", settings.settingsJson},
+      {"version", CONTORNEUM_VERSION},
+      {"shard", settings.shardText},
+  };
+  // Names that are not UTF-8 still make a line that parses.
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+int64_t PeakMemoryBytes() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<int64_t>(usage.ru_maxrss) * 1024;  // Linux counts kibibytes
+}
+
+// The targets of every input, and the refusals that need no file system:
+// an output named like an input, two inputs with one output. They are made on
+// the whole list, so that every task of an array refuses alike.
+StatusOr<std::vector<Job>> PlanAllJobs(const VectorizeOptions& options,
+                                       const std::vector<BatchInput>& inputs) {
   std::vector<Job> jobs;
+  jobs.reserve(inputs.size());
   const OutputFormat namedFormat = options.format.value_or(OutputFormat::kSvg);
-  for (const std::string& input : options.inputs) {
-    Job job{input, std::nullopt, namedFormat};
+  for (const BatchInput& input : inputs) {
+    Job job{input.path, std::nullopt, namedFormat};
     if (options.output) {
       if (*options.output != "-") {
         job.target = *options.output;
@@ -70,12 +227,18 @@ StatusOr<std::vector<Job>> PlanJobs(const VectorizeOptions& options) {
         job.format = OutputFormat::kSvg;
       }
     } else if (options.outputDirectory) {
-      if (input == "-") return Status::Failure("standard input has no name to write under; give it -o");
-      std::filesystem::path name = std::filesystem::path(input).filename();
+      if (input.path == "-") return Status::Failure("standard input has no name to write under; give it -o");
+      std::filesystem::path name = input.placement;
+      for (const std::filesystem::path& part : name) {
+        if (part == "..")
+          return Status::Failure(input.path + ": a path with .. cannot be placed under --output-dir");
+      }
+      if (name.filename().empty()) return Status::Failure(input.path + ": names no file");
       name.replace_extension(OutputFormatExtension(namedFormat));
+      job.makeFolders = name.has_parent_path();
       job.target = std::filesystem::path(*options.outputDirectory) / name;
-    } else if (input != "-") {
-      std::filesystem::path target = input;
+    } else if (input.path != "-") {
+      std::filesystem::path target = input.path;
       target.replace_extension(OutputFormatExtension(namedFormat));
       job.target = target;
     }
@@ -83,19 +246,66 @@ StatusOr<std::vector<Job>> PlanJobs(const VectorizeOptions& options) {
       return Status::Failure("standard output takes SVG only; name a .pdf or .eps file with -o");
     jobs.push_back(std::move(job));
   }
-  // An input is never overwritten, no two inputs write one file, and no
-  // device or FIFO is replaced by a file.
+
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  const auto key = [&](const std::filesystem::path& path) {
+    return (here / path).lexically_normal().string();
+  };
+  std::unordered_map<std::string, size_t> inputAt;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].input != "-") inputAt.emplace(key(jobs[i].input), i);
+  }
+  std::unordered_map<std::string, size_t> targetAt;
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (!jobs[i].target) continue;
-    if (Status checked = CheckOutputTarget(*jobs[i].target, options.inputs); !checked.ok()) return checked;
-    for (size_t k = 0; k < i; ++k) {
-      if (jobs[k].target && SameTarget(*jobs[k].target, *jobs[i].target)) {
-        return Status::Failure(jobs[k].input + " and " + jobs[i].input + " would both be written to " +
-                               jobs[i].target->string());
-      }
+    const std::string target = key(*jobs[i].target);
+    if (const auto input = inputAt.find(target); input != inputAt.end())
+      return Status::Failure("refusing to overwrite the input " + jobs[input->second].input +
+                             " with the output");
+    const auto [at, added] = targetAt.emplace(target, i);
+    if (!added) {
+      return Status::Failure(jobs[at->second].input + " and " + jobs[i].input + " would both be written to " +
+                             jobs[i].target->string());
     }
   }
   return jobs;
+}
+
+// The refusals that ask the file system, for the inputs this task takes: an
+// output that is an input under another name (a link), one that is no
+// regular file, two outputs that are one file.
+Status CheckJobTargets(const std::vector<Job>& jobs) {
+  std::map<std::pair<dev_t, ino_t>, size_t> inputAt;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    struct stat status {};
+    const bool found =
+        jobs[i].input == "-" ? fstat(STDIN_FILENO, &status) == 0 : stat(jobs[i].input.c_str(), &status) == 0;
+    if (found) inputAt.emplace(std::make_pair(status.st_dev, status.st_ino), i);
+  }
+  std::unordered_map<std::string, size_t> targetAt;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (!jobs[i].target) continue;
+    const std::filesystem::path& target = *jobs[i].target;
+    const std::string own[] = {jobs[i].input};
+    if (Status checked = CheckOutputTarget(target, own); !checked.ok()) return checked;
+    struct stat status {};
+    if (stat(target.c_str(), &status) == 0) {
+      if (const auto input = inputAt.find({status.st_dev, status.st_ino}); input != inputAt.end()) {
+        const std::string& name = jobs[input->second].input;
+        return Status::Failure("refusing to overwrite the input " +
+                               (name == "-" ? "(standard input)" : name) + " with the output");
+      }
+    }
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+    const auto [at, added] = targetAt.emplace(error ? target.string() : resolved.string(), i);
+    if (!added) {
+      return Status::Failure(jobs[at->second].input + " and " + jobs[i].input + " would both be written to " +
+                             target.string());
+    }
+  }
+  return Status();
 }
 
 std::unordered_set<uint64_t> TopLevelArt(const Document& document) {
@@ -108,15 +318,6 @@ std::unordered_set<uint64_t> TopLevelArt(const Document& document) {
   }
   return art;
 }
-
-// What the run made: regions (one path each), the paths a file holds (a
-// compound path counts once), anchors, distinct fill colours.
-struct ResultCounts {
-  int64_t regions = 0;
-  int64_t paths = 0;
-  int64_t anchors = 0;
-  int64_t colours = 0;
-};
 
 ResultCounts CountResult(const Document& document, const std::vector<ArtId>& created) {
   ResultCounts counts;
@@ -149,25 +350,62 @@ ArtId FirstRaster(const Document& document) {
   return found;
 }
 
-// One input, start to end. out takes the statistics, err every message.
-int RunJob(const Job& job, const VectorizeOptions& options, const RasterReadOptions& readOptions,
-           const std::optional<std::filesystem::path>& pluginPath, std::ostream& out, std::ostream& err,
-           TerminalProgress* progress) {
-  StatusOr<Document> document = ReadImageDocument(job.input, readOptions);
+// One input, start to end: read, (with --skip-existing) compared with its
+// output's record, vectorized and written. out takes the statistics, err
+// every message; the record says how it ended.
+JobRecord RunJobSteps(const Job& job, const RunSettings& settings, std::ostream& out, std::ostream& err,
+                      TerminalProgress* progress) {
+  const VectorizeOptions& options = *settings.options;
+  const std::string name = job.input == "-" ? "standard input" : job.input;
+  JobRecord record;
+  const auto fail = [&](Outcome outcome, const std::string& message) {
+    if (InterruptRequested()) outcome = Outcome::kInterrupted;
+    if (!message.empty())
+      err << kPrefix << (message.starts_with(name) ? "" : job.input + ": ") << message << '\n';
+    record.outcome = outcome;
+    return record;
+  };
+
+  // The bytes are read once: their digest names them, and the image is
+  // decoded from the same bytes.
+  StatusOr<std::vector<uint8_t>> bytes = ReadInputBytes(
+      job.input, [](std::span<const uint8_t> start) { return DetectRasterFormat(start).has_value(); });
   // A stop breaks a read off (EINTR): it is the stop, not the file, to report.
-  if (InterruptRequested()) return kExitInterrupted;
-  if (!document.ok()) {
-    const std::string& message = document.message();
-    const bool named = message.starts_with(job.input == "-" ? "standard input" : job.input);
-    err << kPrefix << (named ? "" : job.input + ": ") << message << '\n';
-    return kExitFailure;
+  if (InterruptRequested()) return fail(Outcome::kInterrupted, "");
+  if (!bytes.ok())
+    return fail(bytes.status().retryable() ? Outcome::kRetryable : Outcome::kFailed, bytes.message());
+  record.sha256 = Sha256Hex(bytes.value());
+
+  OutputOptions output;
+  if (options.skipExisting) {
+    output.madeFrom = MadeFromText(CONTORNEUM_VERSION, record.sha256, settings.settingsText);
+    if (job.target && OutputMadeFrom(*job.target, job.format, output.madeFrom)) {
+      std::error_code error;
+      const uintmax_t size = std::filesystem::file_size(*job.target, error);
+      if (!error) record.outputBytes = size;
+      if (options.stats) out << name << ": up to date -> " << job.target->string() << '\n';
+      record.outcome = Outcome::kSkipped;
+      return record;
+    }
   }
+
+  StatusOr<Document> document = Status::Failure("");
+  try {
+    StatusOr<RasterImage> image = DecodeRasterImage(bytes.value(), name, settings.readOptions);
+    bytes = std::vector<uint8_t>();  // the pixels are all that is needed now
+    document = image.ok() ? MakeImageDocument(std::move(image.value())) : StatusOr<Document>(image.status());
+  } catch (const std::bad_alloc&) {
+    return fail(Outcome::kRetryable, name + ": not enough memory to decode the image");
+  }
+  if (!document.ok())
+    return fail(document.status().retryable() ? Outcome::kRetryable : Outcome::kFailed, document.message());
 
   Document result;
   std::vector<ArtId> created;
   ArtId raster;
   double seconds = 0;
-  CommandContext context{ParsedArguments{}, pluginPath, out, err};
+  ErrorCode played = kNoError;
+  CommandContext context{ParsedArguments{}, settings.pluginPath, out, err};
   const ParamValues values = VectorizeActionValues(options);
   const int session = RunPluginSession(context, SessionSettings{}, [&](Host& host) -> ErrorCode {
     host.document() = std::move(document.value());
@@ -182,7 +420,7 @@ int RunJob(const Job& job, const VectorizeOptions& options, const RasterReadOpti
       });
     }
     const auto start = std::chrono::steady_clock::now();
-    const ErrorCode played = host.DoAction(kVectorizeActionName, values);
+    played = host.DoAction(kVectorizeActionName, values);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (progress != nullptr) progress->Clear();
     host.SetProgressObserver(nullptr);
@@ -197,200 +435,195 @@ int RunJob(const Job& job, const VectorizeOptions& options, const RasterReadOpti
     }
     return kNoError;
   });
-  if (session == kExitInterrupted || InterruptRequested()) return kExitInterrupted;
+  if (session == kExitInterrupted || InterruptRequested()) return fail(Outcome::kInterrupted, "");
   if (session != kExitSuccess) {
+    if (played != kNoError) record.errorCode = ErrorCodeText(played);
     // The dialog's line does not say which input it was about.
-    err << kPrefix << job.input << ": not vectorized\n";
-    return session;
+    return fail(played == kOutOfMemoryError ? Outcome::kRetryable : Outcome::kFailed, "not vectorized");
   }
 
-  OutputOptions output;
   output.precision = options.precision;
   output.pathsOnly = options.pathsOnly;
   if (!options.keepRaster) output.only = created;
   if (options.method == VectorizeMethodChoice::kMask) output.clipTarget = raster;
+  if (job.makeFolders) {
+    std::error_code error;
+    std::filesystem::create_directories(job.target->parent_path(), error);
+    if (error) {
+      return fail(Status::RetryableErrno(error.value()) ? Outcome::kRetryable : Outcome::kFailed,
+                  "cannot make the folder " + job.target->parent_path().string() + ": " + error.message());
+    }
+  }
   StatusOr<uint64_t> written = job.target ? WriteDocumentFile(result, output, job.format, *job.target,
                                                               [] { return InterruptRequested(); })
                                           : WriteSvgToStream(result, output, std::cout);
-  if (InterruptRequested()) return kExitInterrupted;
-  if (!written.ok()) {
-    err << kPrefix << job.input << ": " << written.message() << '\n';
-    return kExitFailure;
-  }
+  if (InterruptRequested()) return fail(Outcome::kInterrupted, "");
+  if (!written.ok())
+    return fail(written.status().retryable() ? Outcome::kRetryable : Outcome::kFailed, written.message());
+  record.outputBytes = written.value();
+  record.counts = CountResult(result, created);
   if (options.stats) {
-    const ResultCounts counts = CountResult(result, created);
+    const ResultCounts& counts = *record.counts;
     out << (job.input == "-" ? "(standard input)" : job.input) << ": " << counts.regions << " regions, "
         << counts.paths << " paths, " << counts.anchors << " anchors, " << counts.colours << " colours, "
         << std::fixed << std::setprecision(3) << seconds << " s, " << written.value() << " bytes"
         << (job.target ? " -> " + job.target->string() : std::string()) << '\n';
   }
-  return kExitSuccess;
+  record.outcome = Outcome::kVectorized;
+  return record;
 }
 
-// --- Worker processes ----------------------------------------------------------
-
-// A worker's report on its pipe: exit code, then out and err, each as a
-// decimal length, a newline and the bytes.
-std::string EncodeResult(const JobResult& result) {
-  return std::to_string(result.exitCode) + '\n' + std::to_string(result.out.size()) + '\n' + result.out +
-         std::to_string(result.err.size()) + '\n' + result.err;
-}
-
-std::optional<JobResult> DecodeResult(const std::string& bytes) {
-  JobResult result;
-  size_t at = 0;
-  const auto number = [&]() -> std::optional<size_t> {
-    const size_t end = bytes.find('\n', at);
-    if (end == std::string::npos || end == at) return std::nullopt;
-    size_t value = 0;
-    for (size_t i = at; i < end; ++i) {
-      if (bytes[i] < '0' || bytes[i] > '9') return std::nullopt;
-      value = value * 10 + static_cast<size_t>(bytes[i] - '0');
-    }
-    at = end + 1;
-    return value;
-  };
-  const auto text = [&](std::string& into) {
-    const std::optional<size_t> length = number();
-    if (!length || *length > bytes.size() - at) return false;
-    into = bytes.substr(at, *length);
-    at += *length;
-    return true;
-  };
-  const std::optional<size_t> code = number();
-  if (!code || !text(result.out) || !text(result.err) || at != bytes.size()) return std::nullopt;
-  result.exitCode = static_cast<int>(*code);
-  return result;
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<size_t>(written);
+// RunJobSteps, timed and measured, its messages kept for the report too.
+JobRecord RunJob(const Job& job, const RunSettings& settings, std::ostream& out, std::ostream& err,
+                 TerminalProgress* progress) {
+  const auto start = std::chrono::steady_clock::now();
+  std::ostringstream messages;
+  JobRecord record;
+  try {
+    record = RunJobSteps(job, settings, out, messages, progress);
+  } catch (const std::bad_alloc&) {
+    messages << kPrefix << job.input << ": not enough memory\n";
+    record.outcome = Outcome::kRetryable;
   }
+  record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  record.peakMemoryBytes = PeakMemoryBytes();
+  const std::string printed = messages.str();
+  // Nothing to print writes nothing: standard error's flush would flush
+  // standard output too, before the command checks it.
+  if (!printed.empty()) err << printed << std::flush;
+  // The report's message is the lines printed, without the command's prefix.
+  std::istringstream lines(printed);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(kPrefix)) line.erase(0, std::strlen(kPrefix));
+    record.message += (record.message.empty() ? "" : "\n") + line;
+  }
+  return record;
 }
 
-struct Worker {
-  size_t job = 0;
-  pid_t pid = -1;
-  int fd = -1;
-  std::string received;
+// How a run ends, from how its inputs ended.
+struct RunTally {
+  bool failed = false;
+  bool retryable = false;
+  bool interrupted = false;
+  void Add(Outcome outcome) {
+    failed = failed || outcome == Outcome::kFailed;
+    retryable = retryable || outcome == Outcome::kRetryable;
+    interrupted = interrupted || outcome == Outcome::kInterrupted;
+  }
+  // Without --keep-going the codes are those of every command; with it, the
+  // ones a scheduler acts on.
+  int ExitCode(bool keepGoing) const {
+    if (!keepGoing) {
+      if (interrupted || InterruptRequested()) return kExitInterrupted;
+      return failed || retryable ? kExitFailure : kExitSuccess;
+    }
+    if (interrupted || InterruptRequested() || retryable) return kExitRetry;
+    return failed ? kExitFailure : kExitSuccess;
+  }
 };
 
-int RunWorkers(const std::vector<Job>& jobs, const VectorizeOptions& options,
-               const RasterReadOptions& readOptions, const std::optional<std::filesystem::path>& pluginPath,
-               std::ostream& out, std::ostream& err) {
-  // Installed before the first fork, so that a Ctrl-C never finds a worker
-  // without it; the first one lets every worker cancel and clean up.
-  InstallInterruptHandler();
+// Appends a record to the report; a report that cannot be written stops the
+// run, as what it would record is lost.
+bool Record(BatchReport& report, const std::string& line, std::ostream& err, RunTally& tally) {
+  if (!report.open()) return true;
+  Status appended = report.Append(line);
+  if (appended.ok()) return true;
+  err << kPrefix << appended.message() << '\n';
+  tally.Add(Outcome::kRetryable);
+  return false;
+}
+
+int RunOneJob(const Job& job, const RunSettings& settings, BatchReport& report, std::ostream& out,
+              std::ostream& err) {
   TerminalProgress progress;
-  std::vector<std::optional<JobResult>> results(jobs.size());
-  std::vector<Worker> running;
-  size_t next = 0;
+  const JobRecord record = RunJob(job, settings, out, err, progress.active() ? &progress : nullptr);
+  RunTally tally;
+  tally.Add(record.outcome);
+  Record(report, ReportLine(job, record, settings), err, tally);
+  return tally.ExitCode(settings.options->keepGoing);
+}
+
+// Every input in a worker process of its own, up to --jobs at once; messages
+// are printed in input order, records appended as inputs end.
+int RunBatch(const std::vector<Job>& jobs, const RunSettings& settings, BatchReport& report,
+             std::ostream& out, std::ostream& err) {
+  struct Printed {
+    std::string out;
+    std::string err;
+  };
+  TerminalProgress progress;
+  std::vector<std::optional<Printed>> results(jobs.size());
   size_t printed = 0;
   size_t finished = 0;
-  bool launchFailed = false;
+  RunTally tally;
+  const bool keepGoing = settings.options->keepGoing;
 
-  const auto flushInOrder = [&] {
+  const auto work = [&](size_t task) {
+    std::ostringstream jobOut;
+    std::ostringstream jobErr;
+    const JobRecord record = RunJob(jobs[task], settings, jobOut, jobErr, nullptr);
+    return WorkerReport{ExitCodeOf(record.outcome),
+                        {jobOut.str(), jobErr.str(), ReportLine(jobs[task], record, settings),
+                         std::to_string(static_cast<int>(record.outcome))}};
+  };
+  const auto ended = [&](size_t task, WorkerEnd end) {
+    Printed shown;
+    std::string line;
+    Outcome outcome = Outcome::kFailed;
+    const std::optional<Outcome> reported = end.report ? OutcomeOfField(end.report->fields) : std::nullopt;
+    if (reported) {
+      outcome = *reported;
+      shown = Printed{std::move(end.report->fields[0]), std::move(end.report->fields[1])};
+      line = std::move(end.report->fields[2]);
+    } else {
+      const bool signalled = WIFSIGNALED(end.waitStatus);
+      JobRecord record;
+      if (InterruptRequested() && (signalled || WEXITSTATUS(end.waitStatus) > 128)) {
+        // A second stop ends a worker at once, without a result.
+        record.outcome = Outcome::kInterrupted;
+      } else {
+        // SIGKILL is what the kernel sends when memory runs out.
+        record.outcome =
+            signalled && WTERMSIG(end.waitStatus) == SIGKILL ? Outcome::kRetryable : Outcome::kFailed;
+        record.message = std::string(kPrefix) + jobs[task].input +
+                         ": the worker process ended without a result" +
+                         (signalled ? " (signal " + std::to_string(WTERMSIG(end.waitStatus)) + ")" : "");
+        shown.err = record.message + '\n';
+      }
+      outcome = record.outcome;
+      line = ReportLine(jobs[task], record, settings);
+    }
+    tally.Add(outcome);
+    results[task] = std::move(shown);
+    ++finished;
+    const bool recorded = Record(report, line, err, tally);
     while (printed < results.size() && results[printed]) {
       progress.Clear();
       out << results[printed]->out << std::flush;
       err << results[printed]->err << std::flush;
+      results[printed].reset();
       ++printed;
     }
+    const bool good = outcome == Outcome::kVectorized || outcome == Outcome::kSkipped;
+    return recorded && (good || keepGoing);
+  };
+  const auto waited = [&] {
     progress.Show("vectorized " + std::to_string(finished) + "/" + std::to_string(jobs.size()),
                   static_cast<int64_t>(finished), static_cast<int64_t>(jobs.size()));
   };
-
-  while (printed < jobs.size()) {
-    while (!launchFailed && !InterruptRequested() && next < jobs.size() &&
-           running.size() < static_cast<size_t>(options.jobs)) {
-      int pipeFds[2];
-      if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        launchFailed = true;
-        break;
-      }
-      std::cout.flush();
-      std::cerr.flush();
-      const pid_t pid = fork();
-      if (pid < 0) {
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        launchFailed = true;
-        break;
-      }
-      if (pid == 0) {
-        BecomeStopRecipient();
-        close(pipeFds[0]);
-        for (const Worker& other : running) close(other.fd);
-        std::ostringstream jobOut;
-        std::ostringstream jobErr;
-        JobResult result;
-        result.exitCode = RunJob(jobs[next], options, readOptions, pluginPath, jobOut, jobErr, nullptr);
-        result.out = jobOut.str();
-        result.err = jobErr.str();
-        WriteAll(pipeFds[1], EncodeResult(result));
-        close(pipeFds[1]);
-        _exit(result.exitCode);
-      }
-      AddStopRecipient(pid);
-      close(pipeFds[1]);
-      running.push_back(Worker{next, pid, pipeFds[0], {}});
-      ++next;
-    }
-    if (running.empty()) break;  // interrupted or out of processes: nothing more will finish
-
-    std::vector<pollfd> polls;
-    for (const Worker& worker : running) polls.push_back(pollfd{worker.fd, POLLIN, 0});
-    if (poll(polls.data(), polls.size(), 250) < 0 && errno != EINTR) break;
-    for (size_t i = polls.size(); i-- > 0;) {
-      if ((polls[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-      Worker& worker = running[i];
-      char buffer[65536];
-      const ssize_t got = read(worker.fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got > 0) {
-        worker.received.append(buffer, static_cast<size_t>(got));
-        continue;
-      }
-      // The worker closed its end: it is done.
-      close(worker.fd);
-      int status = 0;
-      while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      RemoveStopRecipient(worker.pid);
-      std::optional<JobResult> result = DecodeResult(worker.received);
-      if (!result) {
-        result = JobResult{};
-        // A second stop ends a worker at once, without a result.
-        if (InterruptRequested() && (WIFSIGNALED(status) || WEXITSTATUS(status) > 128)) {
-          result->exitCode = kExitInterrupted;
-        } else {
-          result->err =
-              std::string(kPrefix) + jobs[worker.job].input + ": the worker process ended without a result" +
-              (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : "") + '\n';
-        }
-      }
-      results[worker.job] = std::move(result);
-      ++finished;
-      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-    flushInOrder();
+  const int launchError = RunInWorkers(jobs.size(), settings.options->jobs, work, ended, waited);
+  // What ended out of order behind an input that never started.
+  for (; printed < results.size(); ++printed) {
+    if (!results[printed]) continue;
+    out << results[printed]->out << std::flush;
+    err << results[printed]->err << std::flush;
   }
   progress.Clear();
-
-  if (launchFailed) err << kPrefix << "cannot start a worker process: " << std::strerror(errno) << '\n';
-  if (InterruptRequested()) return kExitInterrupted;
-  int exitCode = launchFailed ? kExitFailure : kExitSuccess;
-  for (const std::optional<JobResult>& result : results) {
-    if (!result) continue;
-    if (result->exitCode == kExitInterrupted) return kExitInterrupted;
-    if (result->exitCode != kExitSuccess) exitCode = kExitFailure;
+  if (launchError != 0) {
+    err << kPrefix << "cannot start a worker process: " << std::strerror(launchError) << '\n';
+    tally.Add(Outcome::kRetryable);
   }
-  return exitCode;
+  return tally.ExitCode(keepGoing);
 }
 
 int UsageError(CommandContext& context, const std::string& message) {
@@ -404,30 +637,58 @@ int RunVectorizeCommand(CommandContext& context) {
   if (!options.ok()) return UsageError(context, options.message());
   StatusOr<int64_t> maxPixels = ResolveMaxPixels(options->maxPixels ? &options->maxPixels.value() : nullptr);
   if (!maxPixels.ok()) return UsageError(context, maxPixels.message());
-  StatusOr<std::vector<Job>> jobs = PlanJobs(options.value());
-  if (!jobs.ok()) return UsageError(context, jobs.message());
+  Shard shard;
+  if (options->shard) {
+    StatusOr<Shard> chosen = *options->shard == "auto"
+                                 ? ShardFromEnvironment([](const char* name) { return std::getenv(name); })
+                                 : ParseShard(*options->shard);
+    if (!chosen.ok()) return UsageError(context, chosen.message());
+    shard = chosen.value();
+  }
+
+  InputSources sources{options->inputs, options->filesFrom, options->nullSeparated, options->recursive,
+                       options->include};
+  StatusOr<std::vector<BatchInput>> inputs = GatherInputs(sources);
+  if (!inputs.ok()) {
+    context.err << kPrefix << inputs.message() << '\n';
+    return inputs.status().retryable() ? kExitRetry : kExitFailure;
+  }
+  if (options->output && inputs->size() != 1)
+    return UsageError(context, "-o names one output; for several inputs use --output-dir");
+  StatusOr<std::vector<Job>> allJobs = PlanAllJobs(options.value(), inputs.value());
+  if (!allJobs.ok()) return UsageError(context, allJobs.message());
+  std::vector<Job> jobs;
+  for (size_t i = 0; i < allJobs->size(); ++i) {
+    if (shard.Takes(i)) jobs.push_back(std::move(allJobs.value()[i]));
+  }
+  allJobs = std::vector<Job>();
+  if (Status checked = CheckJobTargets(jobs); !checked.ok()) return UsageError(context, checked.message());
   if (Status palette = LoadPaletteFile(options.value()); !palette.ok()) {
     context.err << kPrefix << palette.message() << '\n';
     return kExitFailure;
   }
-  const RasterReadOptions readOptions{maxPixels.value()};
+  if (inputs->empty()) context.err << kPrefix << "no input found\n";
+
+  RunSettings settings;
+  settings.options = &options.value();
+  settings.readOptions = RasterReadOptions{maxPixels.value()};
+  settings.pluginPath = context.pluginPath;
+  settings.shardText = shard.Text();
+  DescribeSettings(options.value(), jobs.empty() ? OutputFormat::kSvg : jobs.front().format, settings);
+  BatchReport report;
+  if (options->report) {
+    if (Status opened = report.Open(*options->report); !opened.ok()) {
+      context.err << kPrefix << opened.message() << '\n';
+      return opened.retryable() ? kExitRetry : kExitFailure;
+    }
+  }
 
   // The statistics leave standard output to the SVG when that is the output.
-  const bool svgOnOutput =
-      std::any_of(jobs->begin(), jobs->end(), [](const Job& job) { return !job.target; });
+  const bool svgOnOutput = std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return !job.target; });
   std::ostream& statsOut = svgOnOutput ? context.err : context.out;
-  if (jobs->size() > 1 && options->jobs > 1)
-    return RunWorkers(jobs.value(), options.value(), readOptions, context.pluginPath, statsOut, context.err);
-
-  TerminalProgress progress;
-  int exitCode = kExitSuccess;
-  for (const Job& job : jobs.value()) {
-    const int result = RunJob(job, options.value(), readOptions, context.pluginPath, statsOut, context.err,
-                              progress.active() ? &progress : nullptr);
-    if (result == kExitInterrupted || InterruptRequested()) return kExitInterrupted;
-    if (result != kExitSuccess) exitCode = kExitFailure;
-  }
-  return exitCode;
+  if (jobs.empty()) return kExitSuccess;
+  if (jobs.size() == 1) return RunOneJob(jobs.front(), settings, report, statsOut, context.err);
+  return RunBatch(jobs, settings, report, statsOut, context.err);
 }
 
 constexpr std::string_view kHelp =
@@ -464,6 +725,27 @@ constexpr std::string_view kHelp =
     "  --mask-color #RRGGBB with mask: the colour to cut away (default: the\n"
     "                       colour of the image's bottom-left pixel)\n"
     "\n"
+    "Batches:\n"
+    "  --files-from FILE    also vectorize the images FILE lists, one path a line\n"
+    "                       (- reads the list from standard input); with\n"
+    "                       --output-dir a listed path keeps its folders there\n"
+    "  -0, --null           the list's paths end in NUL bytes, not newlines\n"
+    "  -r, --recursive      a folder among the inputs means the images below it;\n"
+    "                       with --output-dir they keep their folders there\n"
+    "  --include GLOB       with -r: take the file names GLOB matches (default:\n"
+    "                       *.png *.jpg *.jpeg *.pbm *.pgm *.ppm *.pnm *.bmp)\n"
+    "  --shard I/N          take input number k (from 0) only when k mod N is I,\n"
+    "                       so that N tasks over one list share it out; auto\n"
+    "                       reads I and N from SLURM_ARRAY_TASK_ID and _COUNT,\n"
+    "                       or JOB_COMPLETION_INDEX and JOB_COMPLETIONS\n"
+    "  --skip-existing      skip an input whose output records that it was made\n"
+    "                       from the same bytes, settings and version (outputs\n"
+    "                       of this option carry that record)\n"
+    "  --keep-going         go on after an input fails, and exit with the codes\n"
+    "                       below for a scheduler\n"
+    "  --report FILE        append one JSON line per input to FILE (status,\n"
+    "                       input hash, settings, counts, time, memory, output)\n"
+    "\n"
     "Run:\n"
     "  --jobs N             vectorize up to N inputs at once (default: one per core)\n"
     "  --stats              print regions, paths, anchors, colours, time and output size\n"
@@ -473,8 +755,21 @@ constexpr std::string_view kHelp =
     "  --help               show this help\n"
     "\n"
     "The settings are passed to the plug-in for this run only; stored\n"
-    "preferences are neither read for them nor changed. Exit codes: 0 success,\n"
-    "1 failure, 2 usage error, 130 interrupted (Ctrl-C; no output is left).\n";
+    "preferences are neither read for them nor changed. Without --keep-going\n"
+    "no input starts after one has failed. PDF and EPS carry no date unless\n"
+    "SOURCE_DATE_EPOCH gives one, so the same input and settings make the same\n"
+    "bytes whatever --jobs, --shard or the order of the inputs.\n"
+    "\n"
+    "Exit codes: 0 success, 1 failure, 2 usage error, 128+N stopped by signal N\n"
+    "(130 Ctrl-C, 143 SIGTERM; no unfinished output is left). With --keep-going\n"
+    "they tell a scheduler what to do:\n"
+    "  0    every input was vectorized (or skipped as up to date)\n"
+    "  1    some inputs failed for good (not an image, damaged, refused) and\n"
+    "       none for a passing reason: do not retry\n"
+    "  2    usage error; nothing was done\n"
+    "  75   some input failed for a reason that may pass (out of memory, a read\n"
+    "       or write error of the storage, a worker killed), or the run was\n"
+    "       stopped: run it again with --skip-existing to finish\n";
 
 const Command kVectorize{"vectorize", "turn images into vector paths (SVG, PDF, EPS)", kHelp,
                          VectorizeOptionSpecs(), RunVectorizeCommand};

@@ -11,11 +11,13 @@ namespace contorneum::host {
 namespace {
 
 constexpr OptionSpec kSpecs[] = {
-    {"output", true},      {"output-dir", true},  {"format", true},     {"method", true},
-    {"tolerance", true},   {"ignore-dust", true}, {"nested", true},     {"include-white", false},
-    {"colors", true},      {"palette", true},     {"mask-color", true}, {"keep-raster", false},
-    {"paths-only", false}, {"precision", true},   {"jobs", true},       {"stats", false},
-    {"max-pixels", true},
+    {"output", true},      {"output-dir", true},  {"format", true},         {"method", true},
+    {"tolerance", true},   {"ignore-dust", true}, {"nested", true},         {"include-white", false},
+    {"colors", true},      {"palette", true},     {"mask-color", true},     {"keep-raster", false},
+    {"paths-only", false}, {"precision", true},   {"jobs", true},           {"stats", false},
+    {"max-pixels", true},  {"files-from", true},  {"null", false},          {"recursive", false},
+    {"include", true},     {"shard", true},       {"skip-existing", false}, {"keep-going", false},
+    {"report", true},
 };
 
 // The largest tolerance the palette's field takes, in pixels.
@@ -66,17 +68,36 @@ std::span<const OptionSpec> VectorizeOptionSpecs() {
 
 StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& arguments, int32_t defaultJobs) {
   VectorizeOptions options;
-  if (Status split = SplitOutputAndInputs(arguments.positional, options.output, options.inputs); !split.ok())
+  // The short flags of batches, which the shared split does not know.
+  std::vector<std::string> positional;
+  for (const std::string& argument : arguments.positional) {
+    if (argument == "-0") {
+      options.nullSeparated = true;
+    } else if (argument == "-r") {
+      options.recursive = true;
+    } else {
+      positional.push_back(argument);
+    }
+  }
+  if (Status split = SplitOutputAndInputs(positional, options.output, options.inputs); !split.ok())
     return split;
+  options.nullSeparated = options.nullSeparated || arguments.HasFlag("null");
+  options.recursive = options.recursive || arguments.HasFlag("recursive");
+  if (const std::string* list = arguments.Value("files-from")) options.filesFrom = *list;
   if (const std::string* output = arguments.Value("output")) {
     if (options.output) return Failure("the output is given twice");
     options.output = *output;
   }
   if (const std::string* folder = arguments.Value("output-dir")) options.outputDirectory = *folder;
 
-  if (options.inputs.empty()) return Failure("no input image given");
-  if (std::count(options.inputs.begin(), options.inputs.end(), "-") > 1)
+  if (options.inputs.empty() && !options.filesFrom) return Failure("no input image given");
+  if (std::count(options.inputs.begin(), options.inputs.end(), "-") + (options.filesFrom == "-" ? 1 : 0) > 1)
     return Failure("standard input (-) can be read only once");
+  if (options.nullSeparated && !options.filesFrom) return Failure("-0 is for the list of --files-from");
+  if (const std::string* include = arguments.Value("include")) {
+    if (!options.recursive) return Failure("--include filters the folders of -r");
+    options.include = *include;
+  }
   if (options.output && options.outputDirectory) return Failure("give either -o or --output-dir, not both");
   if (options.output && options.inputs.size() > 1)
     return Failure("-o names one output; for several inputs use --output-dir");
@@ -160,6 +181,18 @@ StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& argument
   if (!jobs.ok()) return jobs.status();
   options.jobs = jobs.value();
   if (const std::string* limit = arguments.Value("max-pixels")) options.maxPixels = *limit;
+
+  if (const std::string* shard = arguments.Value("shard")) options.shard = *shard;
+  options.skipExisting = arguments.HasFlag("skip-existing");
+  options.keepGoing = arguments.HasFlag("keep-going");
+  if (const std::string* report = arguments.Value("report")) {
+    if (report->empty()) return Failure("--report needs a file name");
+    options.report = *report;
+  }
+  if (options.output == "-" && options.skipExisting)
+    return Failure("--skip-existing needs output files; standard output holds nothing to skip");
+  if (options.skipExisting && std::count(options.inputs.begin(), options.inputs.end(), "-") > 0)
+    return Failure("--skip-existing reads each input twice; standard input cannot be read again");
   return options;
 }
 

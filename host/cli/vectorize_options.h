@@ -52,6 +52,17 @@ struct VectorizeOptions {
   int32_t jobs = 1;
   bool stats = false;
   std::optional<std::string> maxPixels;  // --max-pixels, checked by the reader
+
+  // Batches: where the inputs come from, which share this task takes, and
+  // what a rerun, a failure and the report do.
+  std::optional<std::string> filesFrom;  // --files-from; "-" is standard input
+  bool nullSeparated = false;            // -0 / --null
+  bool recursive = false;                // -r / --recursive
+  std::optional<std::string> include;    // --include GLOB
+  std::optional<std::string> shard;      // --shard I/N or auto, resolved by the command
+  bool skipExisting = false;
+  bool keepGoing = false;
+  std::optional<std::string> report;  // --report FILE.jsonl
 };
 
 // The options the command accepts (besides --plugin and --help).

@@ -133,7 +133,8 @@ StatusOr<AtomicOutputFile> AtomicOutputFile::Create(const std::filesystem::path&
   const StopSignalsBlocked blocked;
   const int fd = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
-    return Status::Failure("cannot write in " + folder.string() + ": " + ErrnoText(errno));
+    const int error = errno;
+    return Status::FromErrno("cannot write in " + folder.string() + ": " + ErrnoText(error), error);
   }
   return AtomicOutputFile(target, pattern, fd, RegisterTemporary(pattern));
 }
@@ -143,8 +144,9 @@ Status AtomicOutputFile::Write(std::span<const uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
-      if (errno == EINTR) continue;
-      return Status::Failure("cannot write " + target_.string() + ": " + ErrnoText(errno));
+      const int error = errno;
+      if (error == EINTR) continue;
+      return Status::FromErrno("cannot write " + target_.string() + ": " + ErrnoText(error), error);
     }
     if (written == 0) return Status::Failure("cannot write " + target_.string() + ": nothing was written");
     bytes = bytes.subspan(static_cast<size_t>(written));
@@ -158,7 +160,8 @@ Status AtomicOutputFile::Commit() {
   const auto failure = [&](const char* step) {
     const int error = errno;
     Discard();
-    return Status::Failure("cannot " + std::string(step) + " " + target_.string() + ": " + ErrnoText(error));
+    return Status::FromErrno("cannot " + std::string(step) + " " + target_.string() + ": " + ErrnoText(error),
+                             error);
   };
   if (fchmod(fd_, OutputMode(target_)) != 0) return failure("write");
   // Delayed allocation reports a full disk only here.

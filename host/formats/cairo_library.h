@@ -33,6 +33,7 @@ namespace contorneum::host {
   X(cairo_pdf_surface_create_for_stream) \
   X(cairo_pdf_surface_set_metadata)      \
   X(cairo_ps_surface_create_for_stream)  \
+  X(cairo_ps_surface_dsc_comment)        \
   X(cairo_ps_surface_set_eps)            \
   X(cairo_restore)                       \
   X(cairo_save)                          \

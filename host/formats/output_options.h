@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "document/art_id.h"
@@ -30,6 +31,11 @@ struct OutputOptions {
   // Every art's id (ArtId::ToBits, in decimal) as a data-art attribute of its
   // element, for a page that maps clicks and selections back to art.
   bool artIds = false;
+  // What made the output (the program's version, the input's hash, the
+  // settings), recorded where the format keeps such notes: an attribute of
+  // the SVG root, the keywords of the PDF's document information, a comment of the
+  // EPS header. Printable ASCII without parentheses or quotes; empty: none.
+  std::string madeFrom;
 };
 
 }  // namespace contorneum::host

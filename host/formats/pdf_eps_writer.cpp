@@ -1,6 +1,12 @@
 #include "formats/pdf_eps_writer.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/cairo_library.h"
@@ -21,16 +27,87 @@ const CairoLibrary& Cairo() {
   return *library;
 }
 
+// The time an output may name: SOURCE_DATE_EPOCH (seconds since 1970, as
+// reproducible builds set it), or none, so that the same input gives the
+// same bytes on any day.
+std::optional<std::tm> SourceDate() {
+  const char* text = std::getenv("SOURCE_DATE_EPOCH");
+  if (text == nullptr) return std::nullopt;
+  const std::string_view digits(text);
+  int64_t seconds = 0;
+  const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() ||
+      seconds < 0)
+    return std::nullopt;
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (gmtime_r(&time, &utc) == nullptr) return std::nullopt;
+  return utc;
+}
+
+std::string FormatTime(const std::tm& time, const char* format) {
+  char text[64];
+  const size_t length = std::strftime(text, sizeof text, format, &time);
+  return std::string(text, length);
+}
+
+// cairo 1.16 writes the wall-clock time into an EPS header's %%CreationDate
+// and offers no way to set it, so the header is held back until its end and
+// the line rewritten: the source date, or no line at all.
+class EpsHeaderFilter {
+ public:
+  explicit EpsHeaderFilter(std::optional<std::tm> date) : date_(date) {}
+
+  // The bytes to pass on now.
+  std::string_view Take(std::string_view bytes) {
+    if (done_) return bytes;
+    held_.append(bytes);
+    const size_t end = held_.find(kEndComments);
+    if (end == std::string::npos && held_.size() < kMaxHeader) return {};
+    done_ = true;
+    const size_t line = held_.find(kDateLine);
+    if (line != std::string::npos && (end == std::string::npos || line < end)) {
+      const size_t lineEnd = held_.find('\n', line);
+      const size_t next = lineEnd == std::string::npos ? held_.size() : lineEnd + 1;
+      held_.replace(line, next - line,
+                    date_ ? std::string(kDateLine) + FormatTime(*date_, "%a %b %e %H:%M:%S %Y") + '\n' : "");
+    }
+    return held_;
+  }
+  // What is still held back when the stream ends.
+  std::string_view Rest() {
+    if (done_) return {};
+    done_ = true;
+    return held_;
+  }
+
+ private:
+  static constexpr std::string_view kEndComments = "%%EndComments";
+  static constexpr std::string_view kDateLine = "%%CreationDate: ";
+  static constexpr size_t kMaxHeader = 65536;
+  std::optional<std::tm> date_;
+  std::string held_;
+  bool done_ = false;
+};
+
 struct SinkState {
   const ByteSink* sink = nullptr;
   Status failure;
+  EpsHeaderFilter* header = nullptr;  // EPS only
 };
+
+Status Pass(SinkState& state, std::string_view bytes) {
+  if (bytes.empty()) return Status();
+  return (*state.sink)(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
 
 extern "C" cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
   auto* state = static_cast<SinkState*>(closure);
   if (!state->failure.ok()) return CAIRO_STATUS_WRITE_ERROR;
   try {
-    state->failure = (*state->sink)(std::span<const uint8_t>(data, length));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+    state->failure = Pass(*state, state->header != nullptr ? state->header->Take(bytes) : bytes);
   } catch (...) {
     state->failure = Status::Failure("not enough memory to write the page");
   }
@@ -228,7 +305,9 @@ class PageDrawer {
 Status WriteVectorPage(const Document& document, const OutputOptions& options, VectorPageFormat format,
                        const ByteSink& sink) {
   if (StatusOr<const CairoLibrary*> library = LoadCairoLibrary(); !library.ok()) return library.status();
-  SinkState state{&sink, Status()};
+  const std::optional<std::tm> date = SourceDate();
+  EpsHeaderFilter header(date);
+  SinkState state{&sink, Status(), format == VectorPageFormat::kEps ? &header : nullptr};
   const double width = document.ArtboardWidth();
   const double height = document.ArtboardHeight();
   SurfacePtr surface(format == VectorPageFormat::kPdf
@@ -238,8 +317,19 @@ Status WriteVectorPage(const Document& document, const OutputOptions& options, V
     return CairoFailure(Cairo().cairo_surface_status(surface.get()), "the page cannot be created");
   if (format == VectorPageFormat::kEps) {
     Cairo().cairo_ps_surface_set_eps(surface.get(), 1);
+    if (!options.madeFrom.empty())
+      Cairo().cairo_ps_surface_dsc_comment(surface.get(),
+                                           ("%%ContorneumMadeFrom: " + options.madeFrom).c_str());
   } else {
     Cairo().cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "Contorneum");
+    // An empty date is no date: cairo leaves the entry out.
+    const std::string created = date ? FormatTime(*date, "%Y-%m-%dT%H:%M:%SZ") : std::string();
+    Cairo().cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
+    // cairo 1.16 writes no keys of its own; the keywords are the free text
+    // of the document information.
+    if (!options.madeFrom.empty())
+      Cairo().cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_KEYWORDS,
+                                             options.madeFrom.c_str());
   }
   Status drawn;
   {
@@ -253,6 +343,7 @@ Status WriteVectorPage(const Document& document, const OutputOptions& options, V
       drawn = CairoFailure(Cairo().cairo_status(cairo.get()), "the page cannot be drawn");
   }
   Cairo().cairo_surface_finish(surface.get());
+  if (state.failure.ok() && state.header != nullptr) state.failure = Pass(state, state.header->Rest());
   if (!drawn.ok()) return drawn;
   if (!state.failure.ok()) return state.failure;
   if (Cairo().cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)

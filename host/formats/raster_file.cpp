@@ -73,7 +73,7 @@ StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path,
   const std::string name = standardInput ? "standard input" : path;
   const auto cancelled = [] { return gReadCancelled != nullptr && gReadCancelled(); };
   const auto failure = [&](const char* what, int error) {
-    return Status::Failure(name + ": " + what + " (" + std::strerror(error) + ")");
+    return Status::FromErrno(name + ": " + what + " (" + std::strerror(error) + ")", error);
   };
   int fd = STDIN_FILENO;
   if (!standardInput) {
@@ -136,7 +136,7 @@ StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path,
     }
     return bytes;
   } catch (const std::bad_alloc&) {
-    return Status::Failure(name + ": not enough memory to read the file");
+    return Status::Retryable(name + ": not enough memory to read the file");
   }
 }
 

@@ -131,6 +131,7 @@ class SvgWriter {
     svg.append_attribute("xmlns:inkscape") = "http://www.inkscape.org/namespaces/inkscape";
     svg.append_attribute("xmlns:contorneum") = kContorneumSvgNamespace;
     svg.append_attribute("version") = "1.1";
+    if (!options_.madeFrom.empty()) svg.append_attribute("contorneum:made-from") = options_.madeFrom.c_str();
     const std::string width = Number(page_.Width());
     const std::string height = Number(page_.Height());
     svg.append_attribute("width") = width.c_str();

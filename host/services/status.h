@@ -4,6 +4,7 @@
 #ifndef CONTORNEUM_HOST_SERVICES_STATUS_H
 #define CONTORNEUM_HOST_SERVICES_STATUS_H
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,12 +22,53 @@ class [[nodiscard]] Status {
     return status;
   }
 
+  // A failure that may not come again: memory ran out, the disk was full,
+  // the storage gave an I/O error. A batch run tells its scheduler so.
+  static Status Retryable(std::string message) {
+    Status status = Failure(std::move(message));
+    status.retryable_ = true;
+    return status;
+  }
+  // Failure or Retryable by what errno says of the cause.
+  static Status FromErrno(std::string message, int error) {
+    return RetryableErrno(error) ? Retryable(std::move(message)) : Failure(std::move(message));
+  }
+  // The errors of storage and resources, as opposed to those of the request
+  // (no such file, no permission, not a folder, over the file size limit),
+  // which come again.
+  static bool RetryableErrno(int error) {
+    switch (error) {
+      case EIO:
+      case ENOSPC:
+      case EDQUOT:
+      case ENOMEM:
+      case EMFILE:
+      case ENFILE:
+      case EAGAIN:
+      case EINTR:
+      case ESTALE:
+      case ETIMEDOUT:
+      case ENOLCK:
+      case EBUSY:
+      case ENETDOWN:
+      case ENETUNREACH:
+      case ECONNRESET:
+      case EHOSTUNREACH:
+      case EREMOTEIO:
+        return true;
+      default:
+        return false;
+    }
+  }
+
   bool ok() const { return !failed_; }
+  bool retryable() const { return retryable_; }
   const std::string& message() const { return message_; }
 
  private:
   std::string message_;
   bool failed_ = false;
+  bool retryable_ = false;
 };
 
 // A value, or the failure that prevented it.
