@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "application/status.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 

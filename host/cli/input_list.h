@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "application/status.h"
+#include "services/status.h"
 
 namespace contorneum::host {
 
