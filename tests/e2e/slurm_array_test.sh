@@ -158,9 +158,11 @@ submit() {
   echo "${id%%;*}"
 }
 wait_for() {
-  local id=$1
+  local id=$1 queued
   for _ in $(seq 1200); do
-    squeue -h -j "$id" 2> /dev/null | grep -q . || return 0
+    # Only an answer that lists nothing means done: a busy controller's
+    # failure to answer does not.
+    if queued=$(squeue -h -j "$id" 2> /dev/null) && [ -z "$queued" ]; then return 0; fi
     sleep 0.1
   done
   fail "the array $id did not end within 120 s: $(squeue 2>&1)"
