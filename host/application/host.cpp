@@ -446,8 +446,23 @@ void Host::NotifyProgress() {
 }
 
 bool Host::Cancelled() {
-  ++cancelPollCount_;
-  return cancelRequested_ || (cancelCallback_ && cancelCallback_());
+  if (testControls_ != nullptr) {
+    testControls_->RecordCancelPoll();
+    if (testControls_->cancelRequested()) return true;
+  }
+  return cancelCallback_ && cancelCallback_();
+}
+
+bool Host::PickColor(const PixelColor& initial, PixelColor* chosen) {
+  if (testControls_ != nullptr) testControls_->RecordColorPickerOpened(initial);
+  std::optional<PixelColor> answer;
+  if (colorPicker_) {
+    answer = colorPicker_(initial);
+  } else if (testControls_ != nullptr) {
+    answer = testControls_->colorPickerAnswer();
+  }
+  if (answer) *chosen = *answer;
+  return answer.has_value();
 }
 
 // --- Web pages --------------------------------------------------------------------
@@ -482,10 +497,6 @@ void Host::RecordUrls() {
 void Host::UseBrowserCommand(std::string command) {
   browserMode_ = BrowserMode::kCommand;
   browserCommand_ = std::move(command);
-}
-
-bool Host::PreferencePutRefused(std::string_view key) const {
-  return refusedPreferenceKeys_.contains(key);
 }
 
 }  // namespace contorneum::host

@@ -8,9 +8,10 @@
 //   ASSERT_EQ(host.Startup(), kNoError);
 //   const MenuItem* item = host.registrations().FindMenuItem("Contorneum Tools Menu Item");
 //   EXPECT_EQ(item->text, "Show Contorneum Tools Settings");
-//   host.MakeSuiteMissing(kUndoSuiteName);              // fault injection
+//   HostTestControls controls(host);                   // fault injection
+//   controls.MakeSuiteMissing(kUndoSuiteName);
 //   EXPECT_EQ(host.ChooseMenuItem(item->ref()), kSuiteNotFoundError);
-//   host.RestoreSuite(kUndoSuiteName);
+//   controls.RestoreSuite(kUndoSuiteName);
 //   EXPECT_EQ(host.ChooseMenuItem(item->ref()), FourCharCode("!sel"));   // no palette yet
 //   EXPECT_EQ(host.recordedDialogs().dialogs().back().line,
 //             "Contorneum Error: You must select a path first. (!sel)");
@@ -20,7 +21,8 @@
 // A Host that loads the module file instead calls LoadModule(path). Exactly one
 // Host exists at a time; a second construction throws std::logic_error. Dialogs
 // go to a RecordingPresenter unless SetDialogPresenter names another; no
-// browser is available unless RecordUrls or UseBrowserCommand says so.
+// browser is available unless RecordUrls or UseBrowserCommand says so. What only tests control or observe (faults, the colour
+// picker's answer, recorders) is in HostTestControls, which attaches to a host.
 #ifndef CONTORNEUM_HOST_APPLICATION_HOST_H
 #define CONTORNEUM_HOST_APPLICATION_HOST_H
 
@@ -31,12 +33,12 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "application/host_options.h"
+#include "application/host_test_controls.h"
 #include "application/module_loader.h"
 #include "application/plugin_resources.h"
 #include "application/suite_registry.h"
@@ -250,11 +252,10 @@ class Host {
     progressObserver_ = std::move(observer);
   }
   void NotifyProgress();
-  void RequestCancel(bool cancel = true) { cancelRequested_ = cancel; }
-  // Asked on every Cancelled() poll after the flag (the command line's Ctrl-C).
+  // Asked on every Cancelled() poll after the test controls' cancel (the
+  // command line's Ctrl-C).
   void SetCancelCallback(std::function<bool()> callback) { cancelCallback_ = std::move(callback); }
   bool Cancelled();
-  int32_t cancelPollCount() const { return cancelPollCount_; }
 
   // Swatches of the current document, in the order they were added.
   CustomColorRef AddSwatch(std::string name, const HostColor& definition) {
@@ -270,22 +271,13 @@ class Host {
     return nullptr;
   }
 
-  // The colour picker stands in for the user: it answers the colour set here,
-  // or cancels when there is none (the default, and the command line's).
-  void SetColorPickerAnswer(std::optional<PixelColor> answer) { colorPickerAnswer_ = answer; }
-  // An interactive host asks its user instead: the picker gets the colour it
-  // opens on and answers the chosen one, or nothing for a cancel.
+  // The colour picker: an interactive host asks its user (the picker gets the
+  // colour it opens on and answers the chosen one, or nothing for a cancel);
+  // otherwise it stands in for the user with the test controls' answer, or
+  // cancels (the command line's picker). False for a cancel.
   using ColorPicker = std::function<std::optional<PixelColor>(const PixelColor& initial)>;
   void SetColorPicker(ColorPicker picker) { colorPicker_ = std::move(picker); }
-  const ColorPicker& colorPicker() const { return colorPicker_; }
-  const std::optional<PixelColor>& colorPickerAnswer() const { return colorPickerAnswer_; }
-  // The colour the picker was last opened on, and how often it was opened.
-  void RecordColorPickerOpened(const PixelColor& initial) {
-    colorPickerInitial_ = initial;
-    ++colorPickerOpenCount_;
-  }
-  const std::optional<PixelColor>& colorPickerInitial() const { return colorPickerInitial_; }
-  int32_t colorPickerOpenCount() const { return colorPickerOpenCount_; }
+  bool PickColor(const PixelColor& initial, PixelColor* chosen);
 
   // Recording of actions.
   bool recording() const { return recording_; }
@@ -313,27 +305,17 @@ class Host {
   bool IsBrowserAvailable() const;
   [[nodiscard]] ErrorCode OpenUrl(const std::string& url);
   void SetNoBrowser();
-  // A browser is available; addresses are only recorded (tests).
+  // A browser is available; addresses are only recorded, for whoever shows
+  // them (the studio's page, a test).
   void RecordUrls();
   // A browser is available and started as command (see LaunchBrowser).
   void UseBrowserCommand(std::string command);
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
-  // --- Fault injection -----------------------------------------------------------
-  // AcquireSuite of name fails with kSuiteNotFoundError until restored.
-  void MakeSuiteMissing(std::string_view name) { suites_.MakeMissing(name); }
-  void RestoreSuite(std::string_view name) { suites_.Restore(name); }
-  // The nth allocation from now (blocks and handles) fails with
-  // kOutOfMemoryError; with everyFromThen, every later one too.
-  void FailAllocation(int64_t nth, bool everyFromThen = false) { memory_.FailAllocation(nth, everyFromThen); }
-  void ClearAllocationFault() { memory_.ClearAllocationFault(); }
-  // Puts of this key (under any prefix) are refused with kBadParameterError.
-  void RefusePreferencePut(std::string key) { refusedPreferenceKeys_.insert(std::move(key)); }
-  void ClearPreferenceRefusals() { refusedPreferenceKeys_.clear(); }
-  bool PreferencePutRefused(std::string_view key) const;
-  // AddMenuGroup succeeds but gives back a null group.
-  void SetMenuGroupsRefused(bool refused) { menuGroupsRefused_ = refused; }
-  bool menuGroupsRefused() const { return menuGroupsRefused_; }
+  // --- Test controls ---------------------------------------------------------------
+  // The controls attached (HostTestControls attaches itself), or null.
+  HostTestControls* testControls() const { return testControls_; }
+  void AttachTestControls(HostTestControls* controls) { testControls_ = controls; }
 
  private:
   struct AttachedPlugin;
@@ -376,16 +358,11 @@ class Host {
   std::function<void()> beepSink_;
   ProgressState progress_;
   std::function<void(const ProgressState&)> progressObserver_;
-  bool cancelRequested_ = false;
   std::function<bool()> cancelCallback_;
-  int32_t cancelPollCount_ = 0;
   bool recording_ = false;
 
   std::vector<std::unique_ptr<Swatch>> swatches_;
-  std::optional<PixelColor> colorPickerAnswer_;
   ColorPicker colorPicker_;
-  std::optional<PixelColor> colorPickerInitial_;
-  int32_t colorPickerOpenCount_ = 0;
 
   std::deque<UndoTransaction> transactions_;
 
@@ -394,8 +371,7 @@ class Host {
   std::string browserCommand_;
   std::vector<std::string> openedUrls_;
 
-  std::set<std::string, std::less<>> refusedPreferenceKeys_;
-  bool menuGroupsRefused_ = false;
+  HostTestControls* testControls_ = nullptr;
 };
 
 }  // namespace contorneum::host

@@ -11,7 +11,8 @@ namespace {
 ErrorCode Put(const char* prefix, const char* key, PreferenceValue value) {
   return SuiteCall([&](Host& host) -> ErrorCode {
     if (prefix == nullptr || key == nullptr) return kBadParameterError;
-    if (host.PreferencePutRefused(key)) return kBadParameterError;
+    const HostTestControls* controls = host.testControls();
+    if (controls != nullptr && controls->PreferencePutRefused(key)) return kBadParameterError;
     host.preferences().Put(prefix, key, std::move(value));
     return kNoError;
   });

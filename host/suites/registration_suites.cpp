@@ -22,7 +22,9 @@ static ErrorCode MenuAddGroup(const char* name, int32_t options, const char* nea
     if (name == nullptr || nearGroup == nullptr) return kBadParameterError;
     // A host that cannot place the group answers with no group, not an error.
     Registrations& registrations = host.registrations();
-    if (host.menuGroupsRefused() || registrations.FindMenuGroup(nearGroup) == nullptr) return kNoError;
+    const HostTestControls* controls = host.testControls();
+    if (controls != nullptr && controls->menuGroupsRefused()) return kNoError;
+    if (registrations.FindMenuGroup(nearGroup) == nullptr) return kNoError;
     if (MenuGroup* existing = registrations.FindMenuGroup(name)) {
       *group = existing->ref();
       return kNoError;

@@ -92,17 +92,11 @@ static ErrorCode UserValueToString(double value, int16_t decimals, unsigned char
   return ToLengthPrefixed(shown, text) ? kNoError : kBadParameterError;
 }
 
-// The picker asks the interactive host's user (Host::SetColorPicker), or
-// stands in for the user: it answers what a test set
-// (Host::SetColorPickerAnswer), or cancels.
+// The picker is the host's stand-in for the user (Host::PickColor).
 static ErrorCode UserPickColor(const PixelColor* initial, PixelColor* chosen, bool* confirmed) {
   return SuiteCall([&](Host& host) -> ErrorCode {
     if (initial == nullptr || chosen == nullptr || confirmed == nullptr) return kBadParameterError;
-    host.RecordColorPickerOpened(*initial);
-    const std::optional<PixelColor> answer =
-        host.colorPicker() ? host.colorPicker()(*initial) : host.colorPickerAnswer();
-    *confirmed = answer.has_value();
-    if (answer) *chosen = *answer;
+    *confirmed = host.PickColor(*initial, chosen);
     return kNoError;
   });
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "application/host.h"
+#include "application/host_test_controls.h"
 #include "dispatch/plugin_main.h"
 #include "frame/suite_table.h"
 
@@ -18,12 +19,15 @@ class PluginHostTest : public ::testing::Test {
 
   void TearDown() override {
     if (started_) (void)host_->Shutdown();
+    controls_.reset();
     host_.reset();
   }
 
   void CreateHost(host::HostOptions options) {
+    controls_.reset();
     host_.reset();
     host_ = std::make_unique<host::Host>(std::move(options));
+    controls_ = std::make_unique<host::HostTestControls>(*host_);
     const host::Status attached = host_->AttachInProcess(PluginMain, CONTORNEUM_PLUGIN_MODULE_PATH);
     ASSERT_TRUE(attached.ok()) << attached.message();
   }
@@ -39,6 +43,8 @@ class PluginHostTest : public ::testing::Test {
   }
 
   host::Host& host() { return *host_; }
+  // Faults, the user's answers and recorders of host().
+  host::HostTestControls& controls() { return *controls_; }
 
   // The last dialog's one-line form, or "" when none was shown.
   std::string LastDialogLine() {
@@ -48,6 +54,7 @@ class PluginHostTest : public ::testing::Test {
 
  private:
   std::unique_ptr<host::Host> host_;
+  std::unique_ptr<host::HostTestControls> controls_;
   bool started_ = false;
 };
 

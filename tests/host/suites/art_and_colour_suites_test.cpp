@@ -153,15 +153,15 @@ TEST_F(SuiteTest, ColourPickerAnswersWhatTheTestSays) {
   ASSERT_EQ(user.PickColor(&initial, &chosen, &confirmed), kNoError);
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(chosen.red, 9);
-  ASSERT_TRUE(host_.colorPickerInitial().has_value());
-  EXPECT_EQ(host_.colorPickerInitial()->blue, 3);
+  ASSERT_TRUE(controls_.colorPickerInitial().has_value());
+  EXPECT_EQ(controls_.colorPickerInitial()->blue, 3);
 
-  host_.SetColorPickerAnswer(PixelColor{0, 65535, 0, 32768});
+  controls_.SetColorPickerAnswer(PixelColor{0, 65535, 0, 32768});
   ASSERT_EQ(user.PickColor(&initial, &chosen, &confirmed), kNoError);
   EXPECT_TRUE(confirmed);
   EXPECT_EQ(chosen.red, 65535);
   EXPECT_EQ(chosen.blue, 32768);
-  EXPECT_EQ(host_.colorPickerOpenCount(), 2);
+  EXPECT_EQ(controls_.colorPickerOpenCount(), 2);
   EXPECT_EQ(user.PickColor(&initial, nullptr, &confirmed), kBadParameterError);
 }
 

@@ -117,7 +117,7 @@ TEST_F(MemorySuitesTest, TheNthAllocationFailsCountingBlocksAndHandlesAlike) {
   MemHandle handle = 0;
   ASSERT_EQ(blocks.AllocateBlock(8, "early", &block), kNoError) << "before the fault is set: not counted";
 
-  host_.FailAllocation(3);
+  controls_.FailAllocation(3);
   MemHandle first = 0;
   ASSERT_EQ(memory.NewHandle(4, &first), kNoError);  // 1
   ASSERT_EQ(memory.ResizeHandle(first, 2), kNoError) << "shrinking is no allocation";
@@ -127,7 +127,7 @@ TEST_F(MemorySuitesTest, TheNthAllocationFailsCountingBlocksAndHandlesAlike) {
   EXPECT_EQ(host_.memory().LiveBlockCount("early"), 1u) << "the old block is untouched";
   ASSERT_EQ(memory.NewHandle(4, &handle), kNoError) << "only the third failed";
 
-  host_.FailAllocation(2, /*everyFromThen=*/true);
+  controls_.FailAllocation(2, /*everyFromThen=*/true);
   MemHandle more = 0;
   ASSERT_EQ(memory.NewHandle(4, &more), kNoError);
   for (int i = 0; i < 3; ++i) {
@@ -138,7 +138,7 @@ TEST_F(MemorySuitesTest, TheNthAllocationFailsCountingBlocksAndHandlesAlike) {
     EXPECT_EQ(blocks.AllocateBlock(4, "late", &noBlock), kOutOfMemoryError);
     EXPECT_EQ(noBlock, nullptr);
   }
-  host_.ClearAllocationFault();
+  controls_.ClearAllocationFault();
   void* late = nullptr;
   ASSERT_EQ(blocks.AllocateBlock(4, "late", &late), kNoError);
 

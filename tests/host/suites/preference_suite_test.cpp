@@ -63,7 +63,7 @@ TEST_F(PreferenceSuiteTest, AbsentKeysAndOtherTypesLeaveTheValueAlone) {
 
 TEST_F(PreferenceSuiteTest, ARefusedKeyFailsItsPutAndKeepsTheOldValue) {
   ASSERT_EQ(prefs.PutRealPreference(kPrefix, "SmoothTolerance", 12), kNoError);
-  host_.RefusePreferencePut("SmoothTolerance");
+  controls_.RefusePreferencePut("SmoothTolerance");
   EXPECT_NE(prefs.PutRealPreference(kPrefix, "SmoothTolerance", 5), kNoError);
   EXPECT_EQ(prefs.PutRealPreference(kPrefix, "SuppPointsTolerance", 5), kNoError) << "only that key";
   EXPECT_EQ(std::get<double>(*host_.preferences().Find(kPrefix, "SmoothTolerance")), 12);

@@ -17,10 +17,10 @@ TEST_F(RegistrationSuitesTest, MenuGroupsNeedAKnownNeighbourAndItemsCopyTheirTex
   MenuGroupRef group = reinterpret_cast<MenuGroupRef>(1);
   ASSERT_EQ(menus.AddMenuGroup("Contorneum", 2, "No Such Group", &group), kNoError);
   EXPECT_EQ(group, nullptr);
-  host_.SetMenuGroupsRefused(true);
+  controls_.SetMenuGroupsRefused(true);
   ASSERT_EQ(menus.AddMenuGroup("Contorneum", 2, "Tool Palettes", &group), kNoError);
   EXPECT_EQ(group, nullptr);
-  host_.SetMenuGroupsRefused(false);
+  controls_.SetMenuGroupsRefused(false);
   ASSERT_EQ(menus.AddMenuGroup("Contorneum", 2, "Tool Palettes", &group), kNoError);
   EXPECT_NE(group, nullptr);
 

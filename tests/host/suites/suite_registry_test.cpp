@@ -105,11 +105,11 @@ TEST_F(SuiteRegistryTest, AMissingSuiteIsRefusedUntilRestoredButCanStillBeReleas
   const BasicSuite* basic = host_.basicSuite();
   const void* table = nullptr;
   ASSERT_EQ(basic->AcquireSuite(kUndoSuiteName, kUndoSuiteVersion, &table), kNoError);
-  host_.MakeSuiteMissing(kUndoSuiteName);
+  controls_.MakeSuiteMissing(kUndoSuiteName);
   EXPECT_EQ(basic->AcquireSuite(kUndoSuiteName, kUndoSuiteVersion, &table), kSuiteNotFoundError);
   EXPECT_EQ(table, nullptr);
   EXPECT_EQ(basic->ReleaseSuite(kUndoSuiteName, kUndoSuiteVersion), kNoError) << "the earlier acquisition";
-  host_.RestoreSuite(kUndoSuiteName);
+  controls_.RestoreSuite(kUndoSuiteName);
   EXPECT_EQ(basic->AcquireSuite(kUndoSuiteName, kUndoSuiteVersion, &table), kNoError);
   EXPECT_EQ(basic->ReleaseSuite(kUndoSuiteName, kUndoSuiteVersion), kNoError);
 }

@@ -56,6 +56,7 @@ class SuiteTest : public ::testing::Test {
   }
 
   Host host_;
+  HostTestControls controls_{host_};
 
  private:
   std::vector<std::pair<const char*, int32_t>> acquired_;

@@ -84,9 +84,9 @@ TEST_F(UserSuitesTest, ProgressIsRecordedAndCancelComesFromTheFlagOrTheCallback)
   EXPECT_TRUE(user.Cancelled());
   host_.SetCancelCallback(nullptr);
   EXPECT_FALSE(user.Cancelled());
-  host_.RequestCancel();
+  controls_.RequestCancel();
   EXPECT_TRUE(user.Cancelled());
-  EXPECT_EQ(host_.cancelPollCount(), 4);
+  EXPECT_EQ(controls_.cancelPollCount(), 4);
 }
 
 TEST_F(UserSuitesTest, ABrowserIsUsedOnlyWhenOneIsConfigured) {

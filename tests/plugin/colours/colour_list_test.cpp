@@ -173,18 +173,18 @@ TEST_F(ColourListTest, EditingThroughThePickerKeepsTheName) {
   entry.color = Grey(1);
   std::strcpy(entry.name, "Night");
 
-  host().SetColorPickerAnswer(Color16(0, 65535, 0));
+  controls().SetColorPickerAnswer(Color16(0, 65535, 0));
   ColorEntry edited{};
   bool confirmed = false;
   ASSERT_EQ(EditColor(entry, &edited, &confirmed), kNoError);
   EXPECT_TRUE(confirmed);
-  ASSERT_TRUE(host().colorPickerInitial().has_value());
-  EXPECT_EQ(*host().colorPickerInitial(), Color16(0, 0, 0)) << "the picker opens on the entry's colour";
+  ASSERT_TRUE(controls().colorPickerInitial().has_value());
+  EXPECT_EQ(*controls().colorPickerInitial(), Color16(0, 0, 0)) << "the picker opens on the entry's colour";
   EXPECT_EQ(edited.color.kind, kColorKindRgb);
   EXPECT_FLOAT_EQ(edited.color.c.rgb.green, 1);
   EXPECT_STREQ(edited.name, "Night");
 
-  host().SetColorPickerAnswer(std::nullopt);
+  controls().SetColorPickerAnswer(std::nullopt);
   ASSERT_EQ(EditColor(entry, &edited, &confirmed), kNoError);
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(std::memcmp(&edited, &entry, sizeof entry), 0) << "a cancel copies the entry unchanged";

@@ -194,9 +194,9 @@ TEST_F(FittingStageTest, AnswersCancelAndAMissingGraph) {
   ProgressMeter meter;
   EXPECT_EQ(FitAllContours(&graph, 1.0, binomial(), &meter), kVectorizeError) << "no contour list";
   ASSERT_EQ(graph.Create(), kNoError);
-  host().RequestCancel(true);
+  controls().RequestCancel(true);
   EXPECT_EQ(FitAllContours(&graph, 1.0, binomial(), &meter), kUserCanceledError);
-  host().RequestCancel(false);
+  controls().RequestCancel(false);
   EXPECT_EQ(FitAllContours(&graph, 1.0, binomial(), &meter), kNoError) << "an empty graph";
 }
 

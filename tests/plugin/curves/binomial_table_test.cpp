@@ -28,9 +28,9 @@ TEST_F(BinomialTableTest, FailedBlockLeavesTheTableEmpty) {
   for (int64_t nth = 1; nth <= BinomialTable::kRowCount + 1; ++nth) {
     SCOPED_TRACE(nth);
     BinomialTable table;
-    host().FailAllocation(nth);
+    controls().FailAllocation(nth);
     EXPECT_EQ(table.Build(), kOutOfMemoryError);
-    host().ClearAllocationFault();
+    controls().ClearAllocationFault();
     EXPECT_FALSE(table.IsBuilt());
   }
   EXPECT_EQ(host().memory().LiveBlockCount("ContorneumVectoData"),

@@ -157,10 +157,10 @@ TEST(MergeObjectiveTest, SingularOrUnrepresentableMinimumIsRefused) {
 
 TEST_F(ChainMergeTest, FailedLengthBlockChangesNothing) {
   Chain points = RightAngle(10);
-  host().FailAllocation(1);
+  controls().FailAllocation(1);
   double residual = 5;
   EXPECT_EQ(MergeChain(points.data(), 2, &residual), kOutOfMemoryError);
-  host().ClearAllocationFault();
+  controls().ClearAllocationFault();
   EXPECT_EQ(residual, 5);
   EXPECT_EQ(points[1].h, RightAngle(10)[1].h);
   EXPECT_EQ(points[5].v, RightAngle(10)[5].v);

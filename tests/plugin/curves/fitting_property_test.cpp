@@ -454,9 +454,9 @@ TEST_F(FittingPropertyTest, FailedAllocationsEndTheStageCleanly) {
     ProgressMeter meter;
     ASSERT_EQ(TraceAll(work, &graph, &meter), kNoError);
     ASSERT_EQ(BuildRegions(&graph, RegionSettings{0, kMethodBlackAndWhite, 1}), kNoError);
-    host().FailAllocation(nth);
+    controls().FailAllocation(nth);
     const ErrorCode error = FitAllContours(&graph, 1.5, binomial(), &meter);
-    host().ClearAllocationFault();
+    controls().ClearAllocationFault();
     ASSERT_TRUE(error == kNoError || error == kOutOfMemoryError) << error;
     reachedTheEnd = error == kNoError;
   }

@@ -56,7 +56,7 @@ TEST_F(ErrorReporterTest, ShowsNothingForSuccessCancelOrWithoutTheToolkit) {
     ReportError(host().plugin(), kNoError);
     ReportError(host().plugin(), kUserCanceledError);
   }
-  host().MakeSuiteMissing(kDialogSuiteName);
+  controls().MakeSuiteMissing(kDialogSuiteName);
   {
     AcquiredSuites acquired(host().basicSuite());
     EXPECT_EQ(acquired.error(), kSuiteNotFoundError);

@@ -116,7 +116,7 @@ TEST_F(LifecycleTest, ShutdownWithoutPalettesWritesPreferencesAndFreesTheBlock) 
 }
 
 TEST_F(LifecycleTest, FailedStartupIsReportedAndShutdownStillFreesTheBlock) {
-  host().SetMenuGroupsRefused(true);
+  controls().SetMenuGroupsRefused(true);
   EXPECT_EQ(host().Startup(), FourCharCode("MGRP"));
   EXPECT_EQ(LastDialogLine(), "Contorneum Error: Contorneum cannot complete because of an unknown error. (MGRP)");
   EXPECT_EQ(host().memory().LiveBlockCount("globals"), 1u);
@@ -125,7 +125,7 @@ TEST_F(LifecycleTest, FailedStartupIsReportedAndShutdownStillFreesTheBlock) {
 }
 
 TEST_F(LifecycleTest, StartupFailsWhenTheGlobalsBlockCannotBeAllocated) {
-  host().FailAllocation(1);
+  controls().FailAllocation(1);
   EXPECT_EQ(host().Startup(), kOutOfMemoryError);
   EXPECT_EQ(LastDialogLine(),
             "Contorneum Error: Contorneum cannot complete because there isn't enough memory (RAM) available. "

@@ -34,7 +34,7 @@ TEST_F(MessageRoutingTest, AMissingSuiteFailsEveryRoutedMessageAndTheCountComesB
   for (const Case& c : cases) {
     SCOPED_TRACE(c.suite);
     host().recordedDialogs().Clear();
-    host().MakeSuiteMissing(c.suite);
+    controls().MakeSuiteMissing(c.suite);
     EXPECT_EQ(host().ChooseMenuItem(ToolsMenuItem(host())), kSuiteNotFoundError);
     EXPECT_EQ(host().Notify(kNotifierDocumentViewChanged), kSuiteNotFoundError);
     EXPECT_EQ(SuiteNestingCount(), 0);
@@ -44,7 +44,7 @@ TEST_F(MessageRoutingTest, AMissingSuiteFailsEveryRoutedMessageAndTheCountComesB
     } else {
       EXPECT_TRUE(host().recordedDialogs().dialogs().empty());
     }
-    host().RestoreSuite(c.suite);
+    controls().RestoreSuite(c.suite);
   }
   EXPECT_EQ(host().UpdateMenuItem(ToolsMenuItem(host())), kNoError);
 }

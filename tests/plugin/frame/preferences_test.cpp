@@ -72,7 +72,7 @@ TEST_F(PreferencesTest, ShutdownWritesEveryKeyAndStopsAtTheFirstRefusal) {
   gGlobals->IncludeWhite = 1;
   gGlobals->SmoothTolerance = 33;
   host().preferences().Put("ContorneumPrefs", "SmoothTolerance", 12.0);
-  host().RefusePreferencePut("IncludeWhite");
+  controls().RefusePreferencePut("IncludeWhite");
   EXPECT_EQ(Stop(), kNoError) << "a failed write is not reported";
 
   const host::PreferenceStore& store = host().preferences();

@@ -19,7 +19,7 @@ class ColourButtonsTest : public ToolClickTest {
  protected:
   void SetUp() override {
     ToolClickTest::SetUp();
-    host().SetColorPickerAnswer(std::nullopt);
+    controls().SetColorPickerAnswer(std::nullopt);
   }
 
   void StartOnColourPage() {
@@ -91,13 +91,13 @@ TEST_F(ColourButtonsTest, NewColourStartsFromTheCurrentFillAndAppendsThePickedCo
     style.fill.on = c.fillPaint;
     style.fill.color = c.fill;
     host().document().SetCurrentPathStyle(style);
-    host().SetColorPickerAnswer(c.answer);
+    controls().SetColorPickerAnswer(c.answer);
     StartOnColourPage();
     Item(19).Click();
-    ASSERT_EQ(host().colorPickerOpenCount(), 1);
-    EXPECT_TRUE(SameColour(*host().colorPickerInitial(), c.expectedStart))
-        << host().colorPickerInitial()->red << " " << host().colorPickerInitial()->green << " "
-        << host().colorPickerInitial()->blue;
+    ASSERT_EQ(controls().colorPickerOpenCount(), 1);
+    EXPECT_TRUE(SameColour(*controls().colorPickerInitial(), c.expectedStart))
+        << controls().colorPickerInitial()->red << " " << controls().colorPickerInitial()->green << " "
+        << controls().colorPickerInitial()->blue;
     EXPECT_EQ(RowNames(), c.rows);
     EXPECT_EQ(EntryCount(), static_cast<int32_t>(c.rows.size()));
   }
@@ -172,10 +172,10 @@ TEST_F(ColourButtonsTest, TheConfirmationComesInFrench) {
 TEST_F(ColourButtonsTest, ADoubleClickEditsTheRowsColourAndKeepsItsName) {
   FillColourList({kRed, kGreen});
   StartOnColourPage();
-  host().SetColorPickerAnswer(kBlue);
+  controls().SetColorPickerAnswer(kBlue);
   ASSERT_TRUE(Rows().DoubleClick(1));
-  ASSERT_EQ(host().colorPickerOpenCount(), 1);
-  EXPECT_TRUE(SameColour(*host().colorPickerInitial(), kGreen));
+  ASSERT_EQ(controls().colorPickerOpenCount(), 1);
+  EXPECT_TRUE(SameColour(*controls().colorPickerInitial(), kGreen));
   const std::vector<host::ListRowImage> rows = ColourRows();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_TRUE(SameColour(rows[1].fill, kBlue));
@@ -184,10 +184,10 @@ TEST_F(ColourButtonsTest, ADoubleClickEditsTheRowsColourAndKeepsItsName) {
 
   // A single click selects without editing; a cancelled picker changes nothing.
   SelectRows({0});
-  EXPECT_EQ(host().colorPickerOpenCount(), 1);
-  host().SetColorPickerAnswer(std::nullopt);
+  EXPECT_EQ(controls().colorPickerOpenCount(), 1);
+  controls().SetColorPickerAnswer(std::nullopt);
   ASSERT_TRUE(Rows().DoubleClick(0));
-  EXPECT_EQ(host().colorPickerOpenCount(), 2);
+  EXPECT_EQ(controls().colorPickerOpenCount(), 2);
   EXPECT_TRUE(SameColour(ColourRows()[0].fill, kRed));
 }
 

@@ -85,12 +85,12 @@ TEST_F(HandleArrayTest, InsertAndDeleteMoveTheBytesAround) {
 TEST_F(HandleArrayTest, OnlyAMiddleInsertNeedsATemporaryBlock) {
   MemHandle handle = Make({1, 2});
   const int32_t value = 7;
-  host().FailAllocation(2);  // the resize is the first allocation, the block the second
+  controls().FailAllocation(2);  // the resize is the first allocation, the block the second
   EXPECT_EQ(InsertBytesAt(handle, 8, &value, sizeof value), kNoError);
-  host().FailAllocation(2);
+  controls().FailAllocation(2);
   EXPECT_EQ(InsertBytesAt(handle, 0, &value, sizeof value), kOutOfMemoryError);
-  host().ClearAllocationFault();
-  host().FailAllocation(1);
+  controls().ClearAllocationFault();
+  controls().FailAllocation(1);
   EXPECT_EQ(AppendValue(handle, 5), kOutOfMemoryError) << "host errors pass up unchanged";
 }
 

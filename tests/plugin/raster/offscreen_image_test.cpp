@@ -536,9 +536,9 @@ TEST_F(OffscreenImageTest, FailedAllocationsLeaveNothingBehind) {
   for (int64_t nth : {1, 2}) {
     SCOPED_TRACE(testing::Message() << "allocation " << nth << " fails");
     OffscreenImage image;
-    host().FailAllocation(nth);
+    controls().FailAllocation(nth);
     EXPECT_EQ(CreateOnList(&image, Size(8, 8), 0, 0, list), kOutOfMemoryError);
-    host().ClearAllocationFault();
+    controls().ClearAllocationFault();
     EXPECT_FALSE(image.HasPixels());
     EXPECT_EQ(image.PaletteCount(), 0);
     EXPECT_EQ(host().memory().LiveBlockCount(kOffscreenDataBlockName), 0u);

@@ -164,11 +164,11 @@ TEST_F(SelectionBitsTest, APathWithoutAnchorsGivesNoBlockAndNoError) {
 TEST_F(SelectionBitsTest, AFailedReadLeavesNothingAllocated) {
   ArtHandle path = LinePath(3, false);
   // The block cannot be had.
-  host().FailAllocation(1);
+  controls().FailAllocation(1);
   SelectionBitsBlock block;
   EXPECT_EQ(block.Read(path), kOutOfMemoryError);
   EXPECT_EQ(block.data(), nullptr);
-  host().ClearAllocationFault();
+  controls().ClearAllocationFault();
 
   // An anchor's state cannot be read after the block was allocated.
   struct FailingRead {

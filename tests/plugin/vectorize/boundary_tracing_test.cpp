@@ -211,9 +211,9 @@ TEST_F(BoundaryTracingTest, AllocationFailuresEndTheStageWithTheHostsCodeAndLeak
     SCOPED_TRACE(nth);
     ContourGraph graph;
     ProgressMeter progress;
-    host().FailAllocation(nth);
+    controls().FailAllocation(nth);
     const ErrorCode result = TraceAll(work, &graph, &progress);
-    host().ClearAllocationFault();
+    controls().ClearAllocationFault();
     if (result == kNoError) break;
     // The mask failing is reported as the stage's own error.
     EXPECT_TRUE(result == kOutOfMemoryError || result == kVectorizeError) << result;

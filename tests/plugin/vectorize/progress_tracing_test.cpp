@@ -66,11 +66,11 @@ TEST_F(ProgressTest, TheMeterReportsItsShareOfTheBarAndPollsOnlyAfter250Millisec
   EXPECT_EQ(meter.Poll(done), kNoError);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(host().progress().updateCount, updates + 1);
-  host().RequestCancel();
+  controls().RequestCancel();
   EXPECT_EQ(meter.Poll(done), kNoError) << "not due: the cancel waits";
   gNow += 251;
   EXPECT_EQ(meter.Poll(done), kUserCanceledError);
-  host().RequestCancel(false);
+  controls().RequestCancel(false);
 }
 
 TEST_F(ProgressTest, ScanningStagesReportAtMostOnceEvery250Milliseconds) {
@@ -114,15 +114,15 @@ TEST_F(ProgressTest, ACancelEndsEachStageAsItShould) {
     ProgressMeter meter(+[]() { return gNow += 300; });
     int polls = 0;
     host().SetCancelCallback([&] { return !c.onEntry && ++polls > 3; });
-    host().RequestCancel(c.onEntry);
+    controls().RequestCancel(c.onEntry);
     ContourGraph graph;
     if (c.stage == Stage::kRegions) {
       // The graph region building takes, traced before any cancel.
       ProgressMeter tracing(ManualTick);
       const bool onEntry = c.onEntry;
-      host().RequestCancel(false);
+      controls().RequestCancel(false);
       ASSERT_EQ(TraceAll(work, &graph, &tracing), kNoError);
-      host().RequestCancel(onEntry);
+      controls().RequestCancel(onEntry);
       polls = 0;
     }
     int32_t count = 0;
@@ -142,7 +142,7 @@ TEST_F(ProgressTest, ACancelEndsEachStageAsItShould) {
         result = BuildRegions(&graph, {8, kMethodBlackAndWhite, 1}, &meter);
         break;
     }
-    host().RequestCancel(false);
+    controls().RequestCancel(false);
     host().SetCancelCallback(nullptr);
     EXPECT_EQ(result, c.expected);
     if (c.stage == Stage::kTracing && !c.onEntry) {

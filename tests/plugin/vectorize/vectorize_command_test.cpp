@@ -207,9 +207,9 @@ TEST_F(VectorizeCommandTest, CancelInAnyStageLeavesTheDocumentAsItWas) {
 
     // A full run counts the polls.
     host().SetCancelCallback({});
-    const int32_t start = host().cancelPollCount();
+    const int32_t start = controls().cancelPollCount();
     ASSERT_EQ(RunOn(raster, ClickAt(CornerPoint(1, 1)), false), kNoError);
-    const int32_t polls = host().cancelPollCount() - start;
+    const int32_t polls = controls().cancelPollCount() - start;
     ASSERT_GT(polls, 4);
 
     for (int32_t nth : {1, 2, 3, polls / 4, polls / 2, (3 * polls) / 4, polls - 1, polls}) {
@@ -270,9 +270,9 @@ TEST_F(VectorizeCommandTest, AllocationFailureAnywhereLeavesNothingBehind) {
     for (int64_t nth = 1; result != kNoError; nth += 1 + nth / 8) {
       SCOPED_TRACE(nth);
       host().document() = before;
-      host().FailAllocation(nth);
+      controls().FailAllocation(nth);
       result = RunOn(raster, ClickAt(CornerPoint(1, 1)), false);
-      host().ClearAllocationFault();
+      controls().ClearAllocationFault();
       if (result == kNoError) break;
       ++failedRuns;
       // Tracing reports a mask it cannot make as its own failure.
@@ -303,14 +303,14 @@ TEST_F(VectorizeCommandTest, ToolRunReportsFailuresButNotCancelAndAlwaysBeeps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    host().RequestCancel(c.cancel);
+    controls().RequestCancel(c.cancel);
     const int32_t beeps = host().beepCount();
     VectorizeRequest request{};
     request.target = c.target;
     request.area = ClickAt(CornerPoint(1, 1));
     EXPECT_EQ(VectorizeFromTool(request), c.expected);
     EXPECT_EQ(host().beepCount(), beeps + 1);
-    host().RequestCancel(false);
+    controls().RequestCancel(false);
   }
 }
 
@@ -325,9 +325,9 @@ TEST_F(VectorizeCommandTest, RecordsOneEventPerSuccessfulRunWhileRecording) {
 
   host().SetRecording(true);
   ASSERT_EQ(RunOn(raster, ClickAt(CornerPoint(1, 1)), false), kNoError);
-  host().RequestCancel(true);
+  controls().RequestCancel(true);
   EXPECT_EQ(RunOn(raster, ClickAt(CornerPoint(1, 1)), false), kUserCanceledError);
-  host().RequestCancel(false);
+  controls().RequestCancel(false);
   ASSERT_EQ(events.size(), 1u);
   const host::RecordedActionEvent& event = events.front();
   EXPECT_EQ(event.name, kVectorizeActionName);
