@@ -72,14 +72,17 @@ ErrorCode OwnedHandle::New(size_t size) {
 }
 
 ErrorCode RunListWriter::Begin() {
+  handle_.Reset();
   capacity_ = stored_ = buffered_ = 0;
-  if (ErrorCode error = handle_.New(kRunChunk * sizeof(Run))) return error;
-  capacity_ = kRunChunk;
   return kNoError;
 }
 
 ErrorCode RunListWriter::Flush() {
   if (buffered_ == 0) return kNoError;
+  if (handle_.Get() == 0) {
+    if (ErrorCode error = handle_.New(kRunChunk * sizeof(Run))) return error;
+    capacity_ = kRunChunk;
+  }
   if (stored_ + buffered_ > capacity_) {
     const size_t grown = capacity_ + kRunChunk;
     if (ErrorCode error = suites::Memory()->ResizeHandle(handle_.Get(), grown * sizeof(Run))) return error;
@@ -95,6 +98,12 @@ ErrorCode RunListWriter::Flush() {
 
 ErrorCode RunListWriter::Finish(MemHandle* runs) {
   *runs = 0;
+  if (handle_.Get() == 0) {
+    // Most contours fit the buffer: one handle of their exact size.
+    if (ErrorCode error = NewHandleFromData(buffer_, buffered_ * sizeof(Run), runs)) return error;
+    buffered_ = 0;
+    return kNoError;
+  }
   if (ErrorCode error = Flush()) return error;
   if (ErrorCode error = suites::Memory()->ResizeHandle(handle_.Get(), stored_ * sizeof(Run))) return error;
   *runs = handle_.Take();

@@ -182,9 +182,12 @@ class OwnedHandle {
   MemHandle handle_ = 0;
 };
 
-// Builds one run list. The handle starts with room for kRunChunk records and
-// grows by kRunChunk whenever full; records are gathered here and copied in a
-// chunk at a time, so a walk locks the handle once per chunk, not per run.
+// Builds one run list. Records are gathered here and copied in a chunk at a
+// time, so a walk locks the handle once per chunk, not per run. The handle is
+// made when the first kRunChunk records are full, with room for kRunChunk,
+// and grows by kRunChunk whenever full; a list that never fills the buffer
+// (most of them: a speck of noise has four runs) becomes one handle of its
+// exact size at Finish, instead of a handle of kRunChunk records shrunk.
 inline constexpr size_t kRunChunk = 128;
 
 class RunListWriter {
@@ -193,7 +196,7 @@ class RunListWriter {
   RunListWriter(const RunListWriter&) = delete;
   RunListWriter& operator=(const RunListWriter&) = delete;
 
-  // A fresh list (what was held is disposed of).
+  // A fresh list (what was held is disposed of); makes no handle yet.
   [[nodiscard]] ErrorCode Begin();
   [[nodiscard]] ErrorCode Append(const Run& run) {
     if (buffered_ == kRunChunk) {
