@@ -21,8 +21,9 @@
 // A Host that loads the module file instead calls LoadModule(path). Exactly one
 // Host exists at a time; a second construction throws std::logic_error. Dialogs
 // go to a RecordingPresenter unless SetDialogPresenter names another; no
-// browser is available unless RecordUrls or UseBrowserCommand says so. What only tests control or observe (faults, the colour
-// picker's answer, recorders) is in HostTestControls, which attaches to a host.
+// browser is available unless RecordUrls or UseBrowserCommand says so. What
+// only tests control or observe (faults, the colour picker's answer,
+// recorders) is in HostTestControls, which attaches to a host.
 #ifndef CONTORNEUM_HOST_APPLICATION_HOST_H
 #define CONTORNEUM_HOST_APPLICATION_HOST_H
 

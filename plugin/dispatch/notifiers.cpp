@@ -18,7 +18,8 @@ ErrorCode AddNotifiers(PluginRef plugin, PluginGlobals& globals) {
                                                &globals.selectionChangedNotifier)) {
     return error;
   }
-  return notifiers->AddNotifier(plugin, "View Changed", kNotifierDocumentViewChanged, &globals.viewChangedNotifier);
+  return notifiers->AddNotifier(plugin, "View Changed", kNotifierDocumentViewChanged,
+                                &globals.viewChangedNotifier);
 }
 
 ErrorCode HandleNotification(const NotifierMessage& message) {

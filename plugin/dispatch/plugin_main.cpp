@@ -46,7 +46,8 @@ ErrorCode RouteTool(const MessageRoute& route, void* message) {
       kSelectorToolMouseUp,     kSelectorToolSelect,      kSelectorToolDeselect,
   };
   for (const char* selector : kToolSelectors) {
-    if (route.Is(kCallerTool, selector)) return HandleToolMessage(selector, *static_cast<ToolMessage*>(message));
+    if (route.Is(kCallerTool, selector))
+      return HandleToolMessage(selector, *static_cast<ToolMessage*>(message));
   }
   return kNoError;
 }

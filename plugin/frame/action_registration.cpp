@@ -38,7 +38,8 @@ constexpr int32_t kActionVersion = 1;
   }
   char displayName[kTextBufferSize] = {};
   if (ErrorCode error = LoadActionText(plugin, kActionDisplayName, displayName)) return error;
-  return actions->RegisterAction(plugin, kVectorizeActionName, displayName, kActionVersion, 0, nullptr, nullptr, type);
+  return actions->RegisterAction(plugin, kVectorizeActionName, displayName, kActionVersion, 0, nullptr,
+                                 nullptr, type);
 }
 
 }  // namespace

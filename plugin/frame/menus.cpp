@@ -22,22 +22,25 @@ constexpr char kHostPaletteGroup[] = "Tool Palettes";
   return kNoError;
 }
 
-[[nodiscard]] ErrorCode AddMenuItem(PluginRef plugin, const char* name, int32_t textIndex, MenuItemRef* item) {
+[[nodiscard]] ErrorCode AddMenuItem(PluginRef plugin, const char* name, int32_t textIndex,
+                                    MenuItemRef* item) {
   char text[kTextBufferSize + 1] = {};
   if (ErrorCode error = LoadMenuText(plugin, textIndex, text)) return error;
-  return suites::Menu()->AddMenuItem(plugin, name, kMenuGroupName, reinterpret_cast<const unsigned char*>(text), 0,
-                                     item);
+  return suites::Menu()->AddMenuItem(plugin, name, kMenuGroupName,
+                                     reinterpret_cast<const unsigned char*>(text), 0, item);
 }
 
 }  // namespace
 
 ErrorCode AddMenus(PluginRef plugin, PluginGlobals& globals) {
   MenuGroupRef group = nullptr;
-  if (ErrorCode error = suites::Menu()->AddMenuGroup(kMenuGroupName, kMenuGroupOptions, kHostPaletteGroup, &group)) {
+  if (ErrorCode error =
+          suites::Menu()->AddMenuGroup(kMenuGroupName, kMenuGroupOptions, kHostPaletteGroup, &group)) {
     return error;
   }
   if (group == nullptr) return kMenuGroupError;
-  if (ErrorCode error = AddMenuItem(plugin, kToolsMenuItemName, kShowToolsSettingsText, &globals.toolsMenuItem)) {
+  if (ErrorCode error =
+          AddMenuItem(plugin, kToolsMenuItemName, kShowToolsSettingsText, &globals.toolsMenuItem)) {
     return error;
   }
   return AddMenuItem(plugin, kPreviewMenuItemName, kShowPreviewText, &globals.previewMenuItem);
