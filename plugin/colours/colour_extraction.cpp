@@ -16,6 +16,9 @@ namespace contorneum {
 namespace {
 
 constexpr int32_t kExtractingColorsText = 2;  // of the progress texts list
+// The Mask Path border's contrast colour: white for a border whose luma
+// (30 R + 59 G + 11 B over 16-bit channels) is at most mid grey, 100 times
+// 32767, else black.
 constexpr uint32_t kMaskLightnessLimit = 3276700;
 constexpr uint16_t kFullChannel = 65535;
 

@@ -11,9 +11,12 @@
 namespace contorneum {
 namespace {
 
+// The 2^24 RGB colours in 2^18 buckets of 64 neighbouring keys: a block of
+// counters is allocated only for a bucket an image uses, so that counting
+// needs neither a hash nor 64 MB for every colour.
 constexpr int32_t kBucketCount = 1 << 18;
 constexpr int32_t kBlockSize = 64;
-constexpr int32_t kNoBlock = -1;
+constexpr int32_t kNoBlock = -1;  // a bucket no pixel falls in
 
 uint32_t ColourKey(uint8_t red, uint8_t green, uint8_t blue) {
   return (static_cast<uint32_t>(red) << 16) | (static_cast<uint32_t>(green) << 8) | blue;

@@ -10,6 +10,8 @@ namespace contorneum {
 
 class ExtractionRandom {
  public:
+  // The seed every extraction starts from, so that one image always gives the
+  // same colours.
   static constexpr uint32_t kSeed = 29254088;
   // The largest value Next returns.
   static constexpr int32_t kMaxValue = 32767;
@@ -21,6 +23,8 @@ class ExtractionRandom {
   }
 
  private:
+  // The classic 15-bit linear congruential generator of C runtimes (the
+  // extraction's random start windows have always come from it).
   static constexpr uint32_t kMultiplier = 214013;
   static constexpr uint32_t kIncrement = 2531011;
 

@@ -32,6 +32,8 @@ constexpr ModeParameters kModes[kModeCount] = {
 constexpr int32_t kInitialTrials = 25;
 // The search ends at this many rejected clusters.
 constexpr int32_t kMaxRejections = 11;
+// A start window that has not converged after this many mean shifts is given
+// up; the extraction has always stopped there, and its colours depend on it.
 constexpr int32_t kMaxShiftSteps = 10;
 // Mean shift has converged when the centre moves less than this, squared.
 constexpr float kConvergedSquaredShift = 0.1f;

@@ -18,6 +18,8 @@ namespace contorneum {
 
 namespace {
 
+// The plug-in option of value 2, which the module clears at start-up as it
+// always has.
 constexpr int32_t kPluginOptionToClear = 2;
 constexpr char kGlobalsBlockName[] = "globals";
 

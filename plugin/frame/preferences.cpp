@@ -6,7 +6,9 @@ namespace contorneum {
 
 namespace {
 
-// Defaults. Nested areas default to Trap, not Overlap: with Overlap and no
+// Defaults of the stored settings, as the settings table gives them (a
+// tolerance in pixels, Ignore Dust in pixels, angles in degrees, the
+// correction tolerances in document units). Nested areas default to Trap, not Overlap: with Overlap and no
 // white every hole is dropped, so a black "O" on white would come out as a
 // filled disc on a fresh install.
 constexpr double kDefaultPixelThreshold = 1.5;

@@ -11,6 +11,8 @@ namespace contorneum {
 
 namespace {
 
+// The tag is text: each byte carries 7 anchors' marks (bits 6 down to 0) and
+// keeps its top bit set, so that no byte is ever a terminating zero.
 constexpr unsigned char kNeverZero = 0x80;
 constexpr int32_t kMarksPerByte = 7;
 

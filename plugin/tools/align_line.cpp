@@ -4,16 +4,16 @@
 
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
+#include "tools/angle_units.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
-#include "tools/selection_bits.h"
 #include "tools/path_walks.h"
+#include "tools/selection_bits.h"
 
 namespace contorneum {
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 bool SamePoint(RealPoint a, RealPoint b) {
   return a.h == b.h && a.v == b.v;

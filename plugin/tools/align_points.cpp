@@ -12,11 +12,12 @@
 #include "frame/host_suites.h"
 #include "tools/align_flags.h"
 #include "tools/align_line.h"
+#include "tools/angle_units.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
+#include "tools/path_walks.h"
 #include "tools/selection_bits.h"
 #include "tools/undo_texts.h"
-#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -29,7 +30,6 @@ constexpr double kSlideSine = 0.17364817766693;
 constexpr double kParallel = 0.00001;
 // Added to a measured tolerance so that the measured points pass it.
 constexpr double kToleranceMargin = 0.01;
-constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
 
 bool SamePoint(RealPoint a, RealPoint b) {
   return a.h == b.h && a.v == b.v;

@@ -21,6 +21,7 @@ namespace contorneum {
 namespace {
 
 constexpr const char* kCandidateBlockName = "ContorneumAlignData";
+// The candidate block grows by this many records at a time.
 constexpr int32_t kCandidateChunk = 32;
 // Largest slope of a segment against the line it would join: sin 15 degrees.
 constexpr double kSearchSlope = 0.25881904510252;

@@ -5,6 +5,7 @@
 #include "frame/host_block.h"
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
+#include "tools/angle_units.h"
 #include "tools/corner_lines.h"
 #include "tools/selection_bits.h"
 
@@ -15,7 +16,6 @@ namespace {
 // A corner's short pieces, weighted by this, must stay shorter than each of
 // the lines around them.
 constexpr double kRunWeight = 1.7;
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 ErrorCode ReadSegment(ArtHandle path, int32_t index, PathSegment* segment) {
   return suites::Path()->GetPathSegments(path, static_cast<int16_t>(index), 1, segment);

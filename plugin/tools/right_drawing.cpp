@@ -4,6 +4,7 @@
 
 #include "frame/host_suites.h"
 #include "tools/align_points.h"
+#include "tools/angle_units.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
 #include "tools/undo_texts.h"
@@ -12,7 +13,6 @@ namespace contorneum {
 
 namespace {
 
-constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 // The empty rectangle that any bounds united into it replace.
 constexpr float kLargestFloat = 3.4028235e38f;
 

@@ -11,15 +11,16 @@
 #include "frame/host_block.h"
 #include "frame/host_suites.h"
 #include "frame/plugin_globals.h"
+#include "tools/angle_units.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
 #include "tools/corner_lines.h"
 #include "tools/corner_run.h"
 #include "tools/corner_selection.h"
+#include "tools/path_walks.h"
 #include "tools/selection_bits.h"
 #include "tools/selection_state.h"
 #include "tools/undo_texts.h"
-#include "tools/path_walks.h"
 
 namespace contorneum {
 
@@ -28,7 +29,6 @@ namespace {
 // Added to a measured tolerance and angle so that a search with them accepts
 // the measured runs' points.
 constexpr double kReadMargin = 0.01;
-constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
 
 ErrorCode ReadShape(ArtHandle path, int32_t* count, bool* closed) {
   int16_t segments = 0;

@@ -8,8 +8,10 @@ namespace contorneum {
 
 namespace {
 
-constexpr int32_t kTrackCursorOption = 1 << 0;
-constexpr int32_t kClearedToolOption = 1 << 2;
+// Tool options: every tool asks for "AI Track Cursor" (its cursor follows
+// Alt) and clears option bit 2, as the tools always have.
+constexpr int32_t kTrackCursorOption = kToolWantsCursorTracking;
+constexpr int32_t kClearedToolOption = kToolOptionBit2;
 
 [[nodiscard]] ErrorCode LoadToolText(PluginRef plugin, int32_t index, char* text) {
   return suites::ToolkitBasic()->GetIndexString(plugin, kToolTitlesList, index, text,

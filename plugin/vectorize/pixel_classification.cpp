@@ -5,6 +5,8 @@
 namespace contorneum {
 namespace {
 
+// The Mask Path mask's two values: a pixel that matches the picked colour, and
+// one that does not and so lies inside the clipping paths.
 constexpr uint32_t kMatched = 0;
 constexpr uint32_t kUnmatched = 1;
 

@@ -15,6 +15,8 @@ namespace contorneum {
 
 namespace {
 
+// The most colours a "vpal" palette gives: as many as kPaletteTextCapacity
+// holds.
 constexpr int32_t kMaxPaletteColors = 256;
 
 // The settings from the tolerance to the end of PluginGlobals, every tool
