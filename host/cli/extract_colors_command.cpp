@@ -29,9 +29,9 @@ namespace {
 constexpr const char* kPluginPreferences = "ContorneumPrefs";
 constexpr const char* kPalettePreferences = "ContorneumToolSetupDialog";
 constexpr const char* kPaletteName = "ContorneumToolSetupDialog";
-constexpr int32_t kColourListItem = 17;
+constexpr int32_t kColourListItem = 17;  // the palette's colour list
 constexpr const char* kExtractColorsToolTitle = "Extract Colors";
-constexpr int32_t kMethodColors = 1;
+constexpr int32_t kMethodColors = 1;  // the "vmtd" values
 constexpr int32_t kMethodMaskPath = 2;
 
 // Extraction gives at most this many colours.

@@ -24,6 +24,8 @@
 
 namespace contorneum::host {
 
+// Points sampled along each curve when outlines are compared: enough that a
+// curve within the tolerance of its chord shows its bulge.
 inline constexpr int32_t kSamplesPerCurve = 32;
 
 struct OutlineChanges {

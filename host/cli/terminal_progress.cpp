@@ -10,6 +10,8 @@
 namespace contorneum::host {
 namespace {
 
+// The bar's cells and the longest label shown beside it (longer ones keep
+// their end), so that the line fits an 80-column terminal.
 constexpr int kBarWidth = 30;
 constexpr size_t kMaxLabel = 32;
 

@@ -18,6 +18,8 @@
 namespace contorneum::host {
 namespace {
 
+// Groups nested deeper than this are refused rather than written by a
+// recursion that could run out of stack; no drawing nests anywhere near it.
 constexpr int32_t kMaxNesting = 1000;
 
 // Only called once WriteVectorPage has seen the library load, so the first
@@ -84,6 +86,8 @@ class EpsHeaderFilter {
  private:
   static constexpr std::string_view kEndComments = "%%EndComments";
   static constexpr std::string_view kDateLine = "%%CreationDate: ";
+  // The end of the header comments is waited for over this many bytes at
+  // most, so that a stream without one is not held whole.
   static constexpr size_t kMaxHeader = 65536;
   std::optional<std::tm> date_;
   std::string held_;

@@ -18,6 +18,7 @@ namespace contorneum::host {
 namespace {
 
 constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Room for libpng's warning and error texts, which are short sentences.
 constexpr size_t kMessageCapacity = 200;
 // Deflate's best ratio: a 258-byte match in two bits. Compressed data shorter
 // than its rows divided by this cannot hold them.

@@ -19,6 +19,7 @@
 
 namespace contorneum::host {
 
+// A hundredth of a pixel: below what any renderer shows.
 inline constexpr double kSvgArcTolerancePx = 0.01;
 
 // One anchor: its point and handles, in user space.
