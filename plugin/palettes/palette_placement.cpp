@@ -13,7 +13,7 @@ constexpr char kDockCodeKey[] = "DockCode";
 constexpr char kLocationKey[] = "Location";
 constexpr char kSizeKey[] = "Size";
 constexpr char kVisibleKey[] = "Visible";
-constexpr int32_t kDockGroupSize = 256;
+constexpr int32_t kDockGroupSize = 256;  // a stored text's room, terminator included
 
 }  // namespace
 

@@ -28,8 +28,11 @@ enum PreviewItem : int32_t {
   kZoomInItem = 7,
 };
 constexpr int32_t kPreviewTipsList = 16250;  // tip of item n is string n
+// The palette menu's entries.
 constexpr int32_t kAboutEntry = 0;
 constexpr int32_t kHelpEntry = 1;
+// The stored "DockCode" before the palette was ever placed: the documented
+// default of the preview palette's placement, opaque to the plug-in.
 constexpr int32_t kDockCode = 269312;
 // Below the preview area: its bottom line and the bar of the other items.
 constexpr int32_t kBarHeight = 4 + 30;

@@ -28,8 +28,12 @@ namespace {
 constexpr int32_t kPathMargin = 12;
 // A sharpen preview run in mode 2 rewrites the copy without asking.
 constexpr int32_t kSharpenPreviewMode = 2;
+// Bounds are widened by a tenth of a unit on every side (Widened).
 constexpr float kBoundsMargin = 0.1f;
+// The largest float: the start of an empty bounds union.
 constexpr float kFarAway = 3.4028235e38f;
+// A curve is split in halves at most this deep when it is drawn: its
+// smallest piece is 1/512 of it, and the stack stays small and fixed.
 constexpr int32_t kMaxPendingPieces = 9;
 
 constexpr uint8_t kCornerOffHandleFlag = 0x40;

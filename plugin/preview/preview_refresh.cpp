@@ -13,7 +13,10 @@ namespace contorneum {
 namespace {
 
 constexpr int32_t kPreviewAreaItem = 1;
+// A tiny selection is enlarged to fit the preview at most tenfold.
 constexpr double kMaxFitScale = 10;
+// The zoom field's value (0 to 16) that shows the fitted picture as it is;
+// each step above or below scales it by kZoomStep.
 constexpr int32_t kNeutralZoom = 8;
 constexpr double kZoomStep = 1.259921049894873;  // the cube root of 2
 
