@@ -41,6 +41,7 @@
 #include "cli/exit_codes.h"
 #include "cli/input_list.h"
 #include "cli/interrupt.h"
+#include "cli/memory_budget.h"
 #include "cli/made_from.h"
 #include "cli/output_target.h"
 #include "cli/plugin_session.h"
@@ -479,11 +480,24 @@ JobRecord RunJob(const Job& job, const RunSettings& settings, std::ostream& out,
   const auto start = std::chrono::steady_clock::now();
   std::ostringstream messages;
   JobRecord record;
-  try {
-    record = RunJobSteps(job, settings, out, messages, progress);
-  } catch (const std::bad_alloc&) {
-    messages << kPrefix << job.input << ": not enough memory\n";
-    record.outcome = Outcome::kRetryable;
+  bool overLimit = false;
+  {
+    // From the read to the written output: an allocation past the limit
+    // fails, and the run ends with the limit's message.
+    const MemoryLimitScope limit(settings.options->memoryLimitBytes);
+    try {
+      record = RunJobSteps(job, settings, out, messages, progress);
+    } catch (const std::bad_alloc&) {
+      messages << kPrefix << job.input << ": not enough memory\n";
+      record.outcome = Outcome::kRetryable;
+    }
+    overLimit = limit.Reached() && record.outcome != Outcome::kVectorized && record.outcome != Outcome::kInterrupted;
+  }
+  if (overLimit) {
+    messages << kPrefix << (job.input == "-" ? "standard input" : job.input) << ": "
+             << MemoryLimitMessage(settings.options->memoryLimitBytes) << '\n';
+    // The same limit fails the same way again.
+    record.outcome = Outcome::kFailed;
   }
   record.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   record.peakMemoryBytes = PeakMemoryBytes();
@@ -672,6 +686,19 @@ int RunVectorizeCommand(CommandContext& context) {
   RunSettings settings;
   settings.options = &options.value();
   settings.readOptions = RasterReadOptions{maxPixels.value()};
+  // Each worker has the limit to itself; the default shares the machine's
+  // memory among the workers that run at once.
+  const size_t workers = std::max<size_t>(1, std::min(jobs.size(), static_cast<size_t>(options->jobs)));
+  StatusOr<int64_t> memoryLimit = ResolveMemoryLimit(options->memoryLimit ? &options->memoryLimit.value() : nullptr,
+                                                     static_cast<int32_t>(workers));
+  if (!memoryLimit.ok()) return UsageError(context, memoryLimit.message());
+  options->memoryLimitBytes = memoryLimit.value();
+  if (options->memoryEstimate) {
+    settings.readOptions.admit = [method = options->method, limit = memoryLimit.value()](int64_t width,
+                                                                                          int64_t height) {
+      return AdmitImage(width, height, method, limit);
+    };
+  }
   settings.pluginPath = context.pluginPath;
   settings.shardText = shard.Text();
   DescribeSettings(options.value(), jobs.empty() ? OutputFormat::kSvg : jobs.front().format, settings);
@@ -751,6 +778,13 @@ constexpr std::string_view kHelp =
     "  --stats              print regions, paths, anchors, colours, time and output size\n"
     "                       per input\n"
     "  --max-pixels N       refuse images of more than N pixels\n"
+    "  --memory-limit SIZE  the memory one input's run may take (4G, 512M; per\n"
+    "                       worker with --jobs; default: 3/4 of the machine's\n"
+    "                       memory, shared among the workers). An image whose\n"
+    "                       estimate is over it is refused before the work; a\n"
+    "                       run that reaches it stops with a message\n"
+    "  --no-memory-estimate start every run, however large; the limit still\n"
+    "                       stops one that reaches it\n"
     "  --plugin PATH        the plug-in module (default: beside the executable)\n"
     "  --help               show this help\n"
     "\n"

@@ -17,7 +17,7 @@ constexpr OptionSpec kSpecs[] = {
     {"paths-only", false}, {"precision", true},   {"jobs", true},           {"stats", false},
     {"max-pixels", true},  {"files-from", true},  {"null", false},          {"recursive", false},
     {"include", true},     {"shard", true},       {"skip-existing", false}, {"keep-going", false},
-    {"report", true},
+    {"report", true},      {"memory-limit", true}, {"no-memory-estimate", false},
 };
 
 // The largest tolerance the palette's field takes, in pixels.
@@ -193,6 +193,8 @@ StatusOr<VectorizeOptions> ParseVectorizeOptions(const ParsedArguments& argument
     return Failure("--skip-existing needs output files; standard output holds nothing to skip");
   if (options.skipExisting && std::count(options.inputs.begin(), options.inputs.end(), "-") > 0)
     return Failure("--skip-existing reads each input twice; standard input cannot be read again");
+  if (const std::string* limit = arguments.Value("memory-limit")) options.memoryLimit = *limit;
+  options.memoryEstimate = !arguments.HasFlag("no-memory-estimate");
   return options;
 }
 

@@ -63,6 +63,11 @@ struct VectorizeOptions {
   bool skipExisting = false;
   bool keepGoing = false;
   std::optional<std::string> report;  // --report FILE.jsonl
+
+  // Memory.
+  std::optional<std::string> memoryLimit;  // --memory-limit, per run (per worker)
+  bool memoryEstimate = true;              // false: --no-memory-estimate
+  int64_t memoryLimitBytes = 0;            // the limit in force, resolved by the command; 0: none
 };
 
 // The options the command accepts (besides --plugin and --help).

@@ -240,11 +240,18 @@ StatusOr<RasterImage> ReadPng(std::span<const uint8_t> bytes, const RasterReadOp
 
     PngHeader header;
     if (!ReadPngHeader(reader.png(), reader.info(), &header)) return PngFailure(source);
-    if (Status size = CheckImageSize(header.width, header.height, options); !size.ok()) return size;
+    // The caller's admission comes after the data's room: a file too short
+    // for its pixels is damaged, whatever memory they would take.
+    RasterReadOptions limits = options;
+    limits.admit = nullptr;
+    if (Status size = CheckImageSize(header.width, header.height, limits); !size.ok()) return size;
     // Refused before anything of the image's size is allocated: a 68-byte
     // file that claimed 16384 x 16384 pixels cost 772 MB before libpng found
     // its data missing.
     if (Status room = CheckPngDataRoom(header, bytes.size() - source.position); !room.ok()) return room;
+    if (options.admit) {
+      if (Status admitted = options.admit(header.width, header.height); !admitted.ok()) return admitted;
+    }
     if (!PreparePngRows(reader.png(), reader.info(), &header)) return PngFailure(source);
 
     RasterImage image;

@@ -46,6 +46,7 @@ Status CheckImageSize(int64_t width, int64_t height, const RasterReadOptions& op
                            " pixels, over the limit of " + std::to_string(options.maxPixels) +
                            " pixels (raise it with --max-pixels or " + kMaxPixelsVariable + ")");
   }
+  if (options.admit) return options.admit(width, height);
   return Status();
 }
 

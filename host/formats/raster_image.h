@@ -15,6 +15,7 @@
 #define CONTORNEUM_HOST_FORMATS_RASTER_IMAGE_H
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ inline constexpr const char* kMaxPixelsVariable = "CONTORNEUM_MAX_PIXELS";
 
 struct RasterReadOptions {
   int64_t maxPixels = kDefaultMaxPixels;  // width times height, at most
+  // Asked after the limit, before the pixels are allocated: a failure
+  // refuses the image (what a caller will do with it may not fit in memory).
+  std::function<Status(int64_t width, int64_t height)> admit = nullptr;
 };
 
 // The resolution a file states, in dots per inch, each axis on its own.
@@ -52,7 +56,8 @@ struct RasterImage {
 [[nodiscard]] StatusOr<int64_t> ResolveMaxPixels(const std::string* option);
 
 // Refuses dimensions that are not positive, do not fit a raster, or exceed
-// options.maxPixels; the message names the size and the limit.
+// options.maxPixels, or that options.admit refuses; the message names the
+// size and the limit.
 [[nodiscard]] Status CheckImageSize(int64_t width, int64_t height, const RasterReadOptions& options);
 
 // Allocates the raster of a RasterImage for a size that CheckImageSize

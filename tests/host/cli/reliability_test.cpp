@@ -3,17 +3,20 @@
 // options, hostile file names, and stops (SIGINT, SIGTERM, SIGHUP, a second
 // SIGINT) at every stage, to the process alone and to its whole group. Each
 // case checks the exit code, the message, and that nothing is left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/image_encoders.h"
@@ -53,10 +56,50 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A PNG whose header claims side x side RGB pixels over a 100-byte image.
+testing::Bytes ClaimingPng(uint32_t side) {
+  testing::PngSpec claimed;
+  claimed.colorType = 2;
+  claimed.rows = {testing::Bytes(99, 0)};
+  testing::Bytes png = testing::MakePng(claimed);
+  const uint8_t bytes[4] = {static_cast<uint8_t>(side >> 24), static_cast<uint8_t>(side >> 16),
+                            static_cast<uint8_t>(side >> 8), static_cast<uint8_t>(side)};
+  std::copy(bytes, bytes + 4, png.begin() + 16);  // width then height, big-endian
+  std::copy(bytes, bytes + 4, png.begin() + 20);
+  // The header chunk's CRC, over its type and data, follows them.
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
+// A 64 x 64 JPEG.
+testing::Bytes SmallJpeg() {
+  testing::JpegSpec small;
+  small.width = small.height = 64;
+  for (int i = 0; i < 64 * 64 * 3; ++i) small.pixels.push_back(static_cast<uint8_t>((i * 37) ^ (i >> 7)));
+  return testing::MakeJpeg(small);
+}
+
+// The same whose frame claims side x side: its image data ends at the end
+// marker long before the last row.
+testing::Bytes ClaimingJpeg(uint32_t side) {
+  testing::Bytes jpeg = SmallJpeg();
+  for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] != 0xFF || jpeg[i + 1] != 0xC0) continue;
+    for (size_t at : {i + 5, i + 7}) {
+      jpeg[at] = static_cast<uint8_t>(side >> 8);
+      jpeg[at + 1] = static_cast<uint8_t>(side & 0xFF);
+    }
+    break;
+  }
+  return jpeg;
+}
+
 struct Result {
   int exitCode = -1;
   std::string out;
   std::string err;
+  long peakKilobytes = 0;
 };
 
 class ReliabilityTest : public ::testing::Test {
@@ -95,6 +138,7 @@ class ReliabilityTest : public ::testing::Test {
     Result result;
     result.exitCode = process.Wait();
     result.err = process.ErrorText();
+    result.peakKilobytes = process.PeakKilobytes();
     if (options.stdoutPath == folder_ / "stdout") result.out = ReadWhole(options.stdoutPath);
     return result;
   }
@@ -265,34 +309,10 @@ TEST_F(ReliabilityTest, AFileOverTheSizeLimitIsAMessageAndNoFile) {
 TEST_F(ReliabilityTest, AnImageThatClaimsMorePixelsThanItHoldsIsRefused) {
   using testing::Bytes;
   auto text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
-  // A PNG whose header claims 16384 x 16384 RGB pixels over a 100-byte image.
-  testing::PngSpec claimed;
-  claimed.colorType = 2;
-  claimed.rows = {Bytes(99, 0)};
-  Bytes png = testing::MakePng(claimed);
-  const uint8_t side[4] = {0, 0, 0x40, 0};  // 16384, big-endian, at width then height
-  std::copy(side, side + 4, png.begin() + 16);
-  std::copy(side, side + 4, png.begin() + 20);
-  {
-    // The header chunk's CRC, over its type and data, follows them.
-    const uint32_t crc = static_cast<uint32_t>(crc32(0, png.data() + 12, 17));
-    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
-  }
-  // A 64 x 64 JPEG whose frame claims 1000 x 1000: its image data ends at
-  // the end marker long before the last row; and the same image cut short.
-  testing::JpegSpec small;
-  small.width = small.height = 64;
-  for (int i = 0; i < 64 * 64 * 3; ++i) small.pixels.push_back(static_cast<uint8_t>((i * 37) ^ (i >> 7)));
-  const Bytes jpeg = testing::MakeJpeg(small);
-  Bytes claimedJpeg = jpeg;
-  for (size_t i = 0; i + 9 < claimedJpeg.size(); ++i) {
-    if (claimedJpeg[i] != 0xFF || claimedJpeg[i + 1] != 0xC0) continue;
-    for (size_t at : {i + 5, i + 7}) {
-      claimedJpeg[at] = 1000 >> 8;
-      claimedJpeg[at + 1] = 1000 & 0xFF;
-    }
-    break;
-  }
+  const Bytes png = ClaimingPng(16384);
+  // A JPEG that claims 1000 x 1000, and a small one cut short.
+  const Bytes claimedJpeg = ClaimingJpeg(1000);
+  const Bytes jpeg = SmallJpeg();
   const Bytes cutJpeg(jpeg.begin(), jpeg.end() - 200);
   // A blank one-bit 2000 x 2000 PNG compresses about a thousandfold and is
   // read: the bound must not refuse what deflate can hold.
@@ -321,6 +341,141 @@ TEST_F(ReliabilityTest, AnImageThatClaimsMorePixelsThanItHoldsIsRefused) {
     EXPECT_EQ(std::filesystem::exists(work() / "out.svg"), c.exitCode == 0);
     std::filesystem::remove(work() / "out.svg");
   }
+}
+
+// --- Memory ---------------------------------------------------------------------
+
+// What no input may cost before it is refused, far below what the refused
+// files claim (772 MB and more) and above a sanitizer build's own needs.
+constexpr long kRefusalPeakKilobytes = 400 * 1024;
+
+// A 1-bit noise image, as 8-bit grey of 0 and 255.
+std::string BlackAndWhiteNoise(int32_t side, uint32_t seed) {
+  std::string image = "P5\n" + std::to_string(side) + " " + std::to_string(side) + "\n255\n";
+  std::mt19937 random(seed);
+  for (int64_t i = 0; i < int64_t{side} * side; ++i) image += (random() & 1) != 0 ? '\xff' : '\0';
+  return image;
+}
+
+// Inputs that are endless, huge or claim far more pixels than they hold are
+// refused before their claim is allocated; an image whose run may need more
+// than the memory limit is refused before the work, by its pixel count and
+// method; and a run that reaches the limit anyway stops with the message.
+// Each names its input and leaves no file.
+TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
+  // 8 GiB of nothing on disk.
+  {
+    std::ofstream sparse(work() / "sparse.png", std::ios::binary);
+    sparse.seekp((int64_t{8} << 30) - 1);
+    sparse.put('\0');
+  }
+  auto text = [](const testing::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  WriteBytes(work() / "claims.png", text(ClaimingPng(16384)));
+  WriteBytes(work() / "claims.jpg", text(ClaimingJpeg(16000)));
+  WriteBytes(work() / "noise.pgm", BlackAndWhiteNoise(400, 3));
+  WriteBytes(work() / "noise2.pgm", BlackAndWhiteNoise(400, 4));
+  WriteBytes(work() / "big.pgm", BlackAndWhiteNoise(800, 5));
+  WriteBytes(work() / "big2.pgm", BlackAndWhiteNoise(800, 6));
+  const std::string noise = ReadWhole(work() / "noise.pgm");
+  ASSERT_EQ(mkfifo((work() / "stream").c_str(), 0600), 0);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* standardInput;  // a file of the work folder, "stream" (a PNG start, then zeros without end)
+    int exitCode;
+    std::vector<const char*> messages;
+  };
+  const char* const kReached = "the run needed more than its memory limit of 32 MiB and was stopped "
+                               "(raise it with --memory-limit or CONTORNEUM_MEMORY_LIMIT)";
+  const Case cases[] = {
+      {{"vectorize", "/dev/zero", "-o", "out.svg"}, nullptr, 1, {"/dev/zero: not a PNG, JPEG, PNM or BMP image"}},
+      {{"vectorize", "-", "-o", "out.svg"}, "/dev/zero", 1, {"standard input: not a PNG"}},
+      {{"vectorize", "sparse.png", "-o", "out.svg"}, nullptr, 1, {"sparse.png: the file is larger than 4 GiB"}},
+      {{"vectorize", "-", "-o", "out.svg", "--memory-limit", "32M"},
+       "stream",
+       1,
+       {"standard input: the run needed more than its memory limit of 32 MiB"}},
+      {{"vectorize", "claims.png", "-o", "out.svg"}, nullptr, 1, {"claims.png: damaged PNG data"}},
+      {{"vectorize", "claims.jpg", "-o", "out.svg", "--memory-limit", "2G"},
+       nullptr,
+       1,
+       {"claims.jpg: vectorizing 16000 x 16000 pixels with Black & White may take up to 52.5 GiB of memory, "
+        "over the limit of 2.0 GiB (raise it with --memory-limit or CONTORNEUM_MEMORY_LIMIT)"}},
+      // 160000 pixels: 34 MiB by the pixels, 98 MiB with what any run holds.
+      {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "97M"},
+       nullptr,
+       1,
+       {"noise.pgm: vectorizing 400 x 400 pixels with Black & White may take up to 98 MiB of memory, over the "
+        "limit of 97 MiB"}},
+      {{"vectorize", "noise.pgm", "-o", "out.svg", "--method", "colors", "--memory-limit", "80M"},
+       nullptr,
+       1,
+       {"with Colors may take up to 89 MiB"}},
+      {{"vectorize", "noise.pgm", "-o", "out.svg", "--method", "mask", "--memory-limit", "80M"},
+       nullptr,
+       1,
+       {"with Mask Path may take up to 98 MiB"}},
+      // Per worker: each input is refused on its own.
+      {{"vectorize", "noise.pgm", "noise2.pgm", "--output-dir", "out", "--jobs", "2", "--memory-limit", "97M"},
+       nullptr,
+       1,
+       {"noise.pgm: vectorizing 400 x 400", "noise2.pgm: vectorizing 400 x 400"}},
+      // Started anyway: the limit stops the run (it would take some 90 MiB).
+      {{"vectorize", "big.pgm", "-o", "out.svg", "--memory-limit", "32M", "--no-memory-estimate"},
+       nullptr,
+       1,
+       {kReached}},
+      {{"vectorize", "big.pgm", "big2.pgm", "--output-dir", "out", "--jobs", "2", "--memory-limit", "32M",
+        "--no-memory-estimate"},
+       nullptr,
+       1,
+       {"big.pgm: the run needed more", "big2.pgm: the run needed more"}},
+      {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "lots"}, nullptr, 2, {"--memory-limit: "}},
+      {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "100M"}, nullptr, 0, {}},
+  };
+  std::filesystem::create_directory(work() / "out");
+  signal(SIGPIPE, SIG_IGN);
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& argument : c.arguments) what += argument + " ";
+    SCOPED_TRACE(what);
+    const std::vector<std::string> before = WorkFiles();
+    LaunchOptions options = Launch(c.arguments);
+    if (c.standardInput != nullptr)
+      options.stdinPath = c.standardInput[0] == '/' ? std::filesystem::path(c.standardInput) : work() / c.standardInput;
+    StoppableProcess process(options);
+    ASSERT_TRUE(process.started());
+    std::thread feeder;
+    if (c.standardInput != nullptr && std::string(c.standardInput) == "stream") {
+      const int fd = OpenFifoOnceRead(work() / "stream");
+      ASSERT_GE(fd, 0);
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      feeder = std::thread([fd] {
+        const std::string start = "\x89PNG\r\n\x1a\n";
+        const std::string zeros(1 << 16, '\0');
+        bool open = write(fd, start.data(), start.size()) > 0;
+        while (open) open = write(fd, zeros.data(), zeros.size()) > 0;
+        close(fd);
+      });
+    }
+    const int exitCode = process.Wait();
+    if (feeder.joinable()) feeder.join();
+    const std::string err = process.ErrorText();
+    EXPECT_EQ(exitCode, c.exitCode) << err;
+    for (const char* message : c.messages) EXPECT_NE(err.find(message), std::string::npos) << message << "\n" << err;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(WorkFiles(), before);
+      EXPECT_TRUE(std::filesystem::is_empty(work() / "out"));
+      // What was refused cost little. (A run stopped at its limit is judged
+      // by its message: a sanitizer's quarantine holds what it freed.)
+      if (std::find(c.arguments.begin(), c.arguments.end(), "--no-memory-estimate") == c.arguments.end()) {
+        EXPECT_LT(process.PeakKilobytes(), kRefusalPeakKilobytes);
+      }
+    } else {
+      std::filesystem::remove(work() / "out.svg");
+    }
+  }
+  EXPECT_EQ(ReadWhole(work() / "noise.pgm"), noise);
 }
 
 // A full disk: a small file system of its own, when this system lets a test

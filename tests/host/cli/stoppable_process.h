@@ -148,6 +148,9 @@ class StoppableProcess {
     return Exited();
   }
 
+  // The largest resident size the process reached, once it has ended.
+  long PeakKilobytes() const { return peakKilobytes_; }
+
   // Standard error: the file's, or what the terminal showed.
   std::string ErrorText() const { return stderrPath_.empty() ? terminal_ : ReadWhole(stderrPath_); }
 
@@ -165,8 +168,10 @@ class StoppableProcess {
   bool Exited() {
     if (exitCode_ >= 0) return true;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    rusage usage{};
+    if (wait4(pid_, &status, WNOHANG, &usage) != pid_) return false;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    peakKilobytes_ = usage.ru_maxrss;
     return true;
   }
 
@@ -189,6 +194,7 @@ class StoppableProcess {
   int master_ = -1;
   pid_t pid_ = -1;
   int exitCode_ = -1;
+  long peakKilobytes_ = 0;
   std::string terminal_;
 };
 
