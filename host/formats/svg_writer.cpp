@@ -1,11 +1,13 @@
 #include "formats/svg_writer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string_view>
 
+#include "formats/compound_regions.h"
 #include "formats/output_scope.h"
 #include "formats/page_space.h"
 #include "formats/png_writer.h"
@@ -20,6 +22,13 @@ namespace {
 // Art nested deeper than this is refused rather than followed: the writer
 // recurses once per level.
 constexpr int32_t kMaxNesting = 1000;
+// A compound path whose data is longer is written as several <path>s of at
+// most about kSplitPathDataBytes each: common readers refuse an attribute of
+// 10 MB (libxml2 without its huge option, and librsvg through it), and
+// libxml2 refuses a document over 10 MB whose start tags run to 80 KB or so
+// (its look-ahead never shrinks).
+constexpr size_t kMaxPathDataBytes = size_t{1} << 20;
+constexpr size_t kSplitPathDataBytes = size_t{32} << 10;
 
 // Markup kept from a file is parsed back with its white space, comments and
 // processing instructions, so that it is written as it was read.
@@ -491,6 +500,9 @@ class SvgWriter {
     std::string anchors;
     bool anySelected = false;
     const PathArt* stylePath = nullptr;
+    // Where each subpath's text ends in d, nodeTypes and anchors.
+    std::vector<const PathArt*> parts;
+    std::vector<std::array<size_t, 3>> ends;
     const auto add = [&](const PathArt& path) {
       if (path.SegmentCount() == 0) return;
       if (stylePath == nullptr) stylePath = &path;
@@ -498,6 +510,8 @@ class SvgWriter {
       if (!anchors.empty()) anchors += ';';
       anchors += AnchorStates(path);
       anySelected = anySelected || path.AnySegmentSelected();
+      parts.push_back(&path);
+      ends.push_back({d.size(), nodeTypes.size(), anchors.size()});
     };
     if (const PathArt* path = tree_.Path(art)) {
       add(*path);
@@ -507,12 +521,93 @@ class SvgWriter {
       }
     }
     if (stylePath == nullptr) return;
+    if (d.size() > kMaxPathDataBytes && parts.size() > 1 &&
+        WriteSplitPath(parent, art, asClip, *stylePath, parts, ends, d, nodeTypes, anySelected ? &anchors : nullptr))
+      return;
     pugi::xml_node element = parent.append_child("path");
     element.append_attribute("d") = d.c_str();
     WritePaint(element, stylePath->Style(), asClip);
     element.append_attribute("sodipodi:nodetypes") = nodeTypes.c_str();
     if (anySelected) element.append_attribute("contorneum:anchors") = anchors.c_str();
     if (!asClip) WriteCommonAttributes(element, art);
+  }
+
+  // A compound path too large for one attribute as several <path>s of whole
+  // regions (each outline with its holes), same paint, in a <g> that carries
+  // the compound's own attributes (in a clip, side by side: their union is
+  // the clip). False when its regions cannot be told apart without changing
+  // the paint; it is then written whole.
+  bool WriteSplitPath(pugi::xml_node parent, ArtId art, bool asClip, const PathArt& stylePath,
+                      const std::vector<const PathArt*>& parts, const std::vector<std::array<size_t, 3>>& ends,
+                      const std::string& d, const std::string& nodeTypes, const std::string* anchors) const {
+    std::vector<std::vector<RegionPoint>> outlines(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) outlines[i] = FlattenedOutline(*parts[i]);
+    const std::optional<std::vector<int32_t>> regions =
+        CompoundRegions(outlines, stylePath.Style().fillRule == FillRule::kEvenOdd);
+    if (!regions) return false;
+    // Regions in the order of their outlines, each subpath in its region's.
+    std::vector<std::vector<int32_t>> members(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) members[static_cast<size_t>((*regions)[i])].push_back(static_cast<int32_t>(i));
+    const auto piece = [&](const std::string& text, size_t column, size_t i, bool separated) {
+      const size_t begin = i == 0 ? 0 : ends[i - 1][column] + (separated ? 1 : 0);
+      return std::string_view(text).substr(begin, ends[i][column] - begin);
+    };
+    pugi::xml_node container = parent;
+    if (!asClip) {
+      container = parent.append_child("g");
+      WriteCommonAttributes(container, art);
+    }
+    std::string elementD, elementTypes, elementAnchors;
+    int32_t elementParts = 0;
+    const auto flush = [&] {
+      if (elementD.empty()) return;
+      pugi::xml_node element = container.append_child("path");
+      element.append_attribute("d") = elementD.c_str();
+      WritePaint(element, stylePath.Style(), asClip);
+      element.append_attribute("sodipodi:nodetypes") = elementTypes.c_str();
+      if (anchors != nullptr) element.append_attribute("contorneum:anchors") = elementAnchors.c_str();
+      elementD.clear();
+      elementTypes.clear();
+      elementAnchors.clear();
+      elementParts = 0;
+    };
+    for (const std::vector<int32_t>& region : members) {
+      if (region.empty()) continue;
+      size_t bytes = 0;
+      for (int32_t i : region) bytes += ends[i][0] - (i == 0 ? 0 : ends[i - 1][0]);
+      if (!elementD.empty() && elementD.size() + bytes > kSplitPathDataBytes) flush();
+      for (int32_t i : region) {
+        const size_t index = static_cast<size_t>(i);
+        elementD += piece(d, 0, index, false);
+        elementTypes += piece(nodeTypes, 1, index, false);
+        if (anchors != nullptr) {
+          if (elementParts > 0) elementAnchors += ';';
+          elementAnchors += piece(*anchors, 2, index, true);
+        }
+        ++elementParts;
+      }
+    }
+    flush();
+    return true;
+  }
+
+  // A subpath as a polygon in document space, each curve by four chords.
+  static std::vector<RegionPoint> FlattenedOutline(const PathArt& path) {
+    std::vector<RegionPoint> points;
+    const auto segments = path.Segments();
+    for (size_t j = 0; j < segments.size(); ++j) {
+      const PathSegment& from = segments[j];
+      const PathSegment& to = segments[(j + 1) % segments.size()];
+      points.push_back(RegionPoint{from.p.h, from.p.v});
+      if (SamePoint(from.out, from.p) && SamePoint(to.in, to.p)) continue;
+      for (double t : {0.25, 0.5, 0.75}) {
+        const double u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
+        points.push_back(RegionPoint{a * from.p.h + b * from.out.h + c * to.in.h + e * to.p.h,
+                                     a * from.p.v + b * from.out.v + c * to.in.v + e * to.p.v});
+      }
+    }
+    return points;
   }
 
   [[nodiscard]] Status WriteRaster(pugi::xml_node parent, ArtId art) const {

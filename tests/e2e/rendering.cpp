@@ -132,7 +132,7 @@ bool RenderChildren(cairo_t* context, const pugi::xml_node& parent, SvgRendering
 
 }  // namespace
 
-std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg, std::string& error) {
+std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg, std::string& error, bool antialias) {
   pugi::xml_document xml;
   const pugi::xml_parse_result parsed = xml.load_file(svg.c_str());
   if (!parsed) {
@@ -157,7 +157,7 @@ std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg, std
   SurfacePointer surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
                          cairo_surface_destroy);
   ContextPointer context(cairo_create(surface.get()), cairo_destroy);
-  cairo_set_antialias(context.get(), CAIRO_ANTIALIAS_NONE);
+  cairo_set_antialias(context.get(), antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
   if (!RenderChildren(context.get(), root, result, error)) return std::nullopt;
   result.pixels = CopySurface(surface.get());
   return result;

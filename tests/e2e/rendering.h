@@ -37,9 +37,10 @@ struct SvgRendering {
 // Parses the SVG (pugixml) and fills its <path>s in document order at one
 // pixel per user unit. Fails (with a message) on anything a plain paths
 // document should not hold: transforms, unknown path commands, fills other
-// than #rrggbb.
-[[nodiscard]] std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg,
-                                                         std::string& error);
+// than #rrggbb. With antialias, edges are cairo's default antialiasing
+// (alpha 0 to 255) instead.
+[[nodiscard]] std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg, std::string& error,
+                                                         bool antialias = false);
 
 // A PNG written by another program (pdftocairo, inkscape).
 [[nodiscard]] std::optional<Rendering> ReadPngRendering(const std::filesystem::path& png);
