@@ -2,13 +2,13 @@
 // dialogs, and the user's actions back to the host.
 
 import * as api from './api.js';
-import {DialogLayer} from './dialogs.js';
-import {LayersPanel} from './layers.js';
-import {Overlay} from './overlay.js';
-import {PaletteLayer} from './palettes.js';
-import {SwatchesPanel} from './swatches.js';
-import {ToolPalette} from './tools.js';
-import {View} from './view.js';
+import { View } from './view.js';
+import { Overlay } from './overlay.js';
+import { ToolPalette } from './tools.js';
+import { LayersPanel } from './layers.js';
+import { DialogLayer } from './dialogs.js';
+import { PaletteLayer } from './palettes.js';
+import { SwatchesPanel } from './swatches.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -54,7 +54,7 @@ const mouse = new api.MouseQueue((message, answer) => {
 mouse.allowMove = () => !busy && stateVersion >= movesAfter;
 const tools = new ToolPalette($('tools'), (index) => act('/api/tool', { tool: index }));
 const layers = new LayersPanel($('layers'), (change) => act('/api/layer', change));
-const dialogs = new DialogLayer($('modal-layer'), (item, extra) => api.post('/api/dialog', {item, ...extra}));
+const dialogs = new DialogLayer($('modal-layer'), (item, extra) => api.post('/api/dialog', { item, ...extra }));
 const palettes = new PaletteLayer($('palettes'), (event) => act('/api/palette', event), act);
 const swatches = new SwatchesPanel($('swatches'));
 // Addresses the host opened (help pages) open in new tabs; those opened
@@ -164,31 +164,18 @@ function beep() {
 // a time; a change during a round asks for one more round.
 const parts = {
   document: {
-    running: false,
-    again: false,
-    load: async () => {
-      await view.reloadDocument();
-      swatches.update(await api.getJson('/api/swatches'));
-    },
+    running: false, again: false,
+    load: async () => { await view.reloadDocument(); swatches.update(await api.getJson('/api/swatches')); },
   },
   selection: {
-    running: false,
-    again: false,
-    load: async () => {
-      overlay.setSelection(await api.getJson('/api/selection'));
-      overlay.draw(view);
-    },
+    running: false, again: false,
+    load: async () => { overlay.setSelection(await api.getJson('/api/selection')); overlay.draw(view); },
   },
   overlay: {
-    running: false,
-    again: false,
-    load: async () => {
-      overlay.setShapes(await api.getJson('/api/overlay'));
-      overlay.draw(view);
-    },
+    running: false, again: false,
+    load: async () => { overlay.setShapes(await api.getJson('/api/overlay')); overlay.draw(view); },
   },
-  palettes:
-      {running: false, again: false, load: async () => palettes.update(await api.getJson('/api/palettes'))},
+  palettes: { running: false, again: false, load: async () => palettes.update(await api.getJson('/api/palettes')) },
 };
 
 // While the pointer is pressed only the overlay follows at once (the marquee

@@ -29,10 +29,8 @@ export class DialogLayer {
     if (!this.hostDialog || this.hostDialog.id !== top.id || this.hostDialog.title !== top.title) {
       if (this.hostDialog) this.hostDialog.element.remove();
       const surface = new ItemSurface('dialog-item', (item, action, extra) => {
-        if (action === 'click')
-          this.onItem(item.id);
-        else if (action === 'text' && extra)
-          this.onItem(item.id, {text: extra.text});
+        if (action === 'click') this.onItem(item.id);
+        else if (action === 'text' && extra) this.onItem(item.id, { text: extra.text });
       });
       const element = frame(top.title, 'dialog', surface.element);
       element.dataset.dialogId = String(top.id);

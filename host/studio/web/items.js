@@ -98,7 +98,7 @@ export class ItemSurface {
     // Alt held is the toolkit's option flag (a command skips its question).
     button.addEventListener('click', (event) => {
       event.stopPropagation();
-      this.send(button.node.item, 'click', event.altKey ? {alt: true} : undefined);
+      this.send(button.node.item, 'click', event.altKey ? { alt: true } : undefined);
     });
     const node = {
       root: button,
@@ -358,7 +358,7 @@ export class ItemSurface {
       }
       well.value = text.toLowerCase();
       if (text.toLowerCase() !== String(node.item.text || '').toLowerCase())
-        this.send(node.item, 'text', {text: text.toLowerCase()});
+        this.send(node.item, 'text', { text: text.toLowerCase() });
     };
     well.addEventListener('change', () => {
       input.value = well.value;
@@ -392,6 +392,9 @@ export class ItemSurface {
         root.title = current.tip || '';
         if (key === node.rowsKey) return;
         node.rowsKey = key;
+        // The selection a click starts from: the host's, and after a click the
+        // one sent, so that a second click before the host answers builds on it.
+        node.selection = rows.map((r, i) => (r.selected ? i : -1)).filter((i) => i >= 0);
         root.replaceChildren(...rows.map((row, index) => {
           const div = document.createElement('div');
           div.className = row.selected ? 'list-row selected' : 'list-row';
@@ -410,7 +413,7 @@ export class ItemSurface {
           div.appendChild(text);
           div.addEventListener('click', (event) => {
             event.stopPropagation();
-            const selectedRows = rows.map((r, i) => (r.selected ? i : -1)).filter((i) => i >= 0);
+            const selectedRows = node.selection;
             let chosen;
             if (event.shiftKey && anchor >= 0) {
               const [from, to] = anchor < index ? [anchor, index] : [index, anchor];
@@ -423,13 +426,15 @@ export class ItemSurface {
               chosen = [index];
               anchor = index;
             }
-            this.send(node.item, 'select', { rows: chosen.sort((a, b) => a - b) });
+            node.selection = chosen.sort((a, b) => a - b);
+            this.send(node.item, 'select', { rows: node.selection });
           });
           // A double click makes the row the selection and reports it as one.
           div.addEventListener('dblclick', (event) => {
             event.stopPropagation();
             anchor = index;
-            this.send(node.item, 'select', {rows: [index], double: true});
+            node.selection = [index];
+            this.send(node.item, 'select', { rows: [index], double: true });
           });
           return div;
         }));

@@ -1,8 +1,8 @@
 // The toolkit model's floating palettes as panels over the view, moved by
 // their title bars; what their items do is the host's business.
 
-import {ItemSurface, UNIT} from './items.js';
-import {draggedSwatch} from './swatches.js';
+import { ItemSurface, UNIT } from './items.js';
+import { draggedSwatch } from './swatches.js';
 
 const GAP = 8;
 
@@ -92,7 +92,7 @@ export class PaletteLayer {
     element.append(bar, surface.element, sizeBox);
     this.layer.appendChild(element);
     const panel =
-        {element, title, surface, placed: false, x: 0, y: 0, palette, menuButton, sizeBox, frame, marker};
+        { element, title, surface, placed: false, x: 0, y: 0, palette, menuButton, sizeBox, frame, marker };
     menuButton.addEventListener('pointerdown', (event) => event.stopPropagation());
     menuButton.addEventListener('click', (event) => {
       event.stopPropagation();
@@ -109,7 +109,7 @@ export class PaletteLayer {
     const wasOpen = this.openMenu && this.openMenu.panel === panel;
     this.closeMenu();
     if (wasOpen) return;
-    const answer = await this.request('/api/palette', {palette: panel.palette.name, action: 'menu-open'});
+    const answer = await this.request('/api/palette', { palette: panel.palette.name, action: 'menu-open' });
     if (!answer || !answer.ok || !Array.isArray(answer.menu)) return;
     const menu = document.createElement('div');
     menu.className = 'tk-menu palette-menu';
@@ -131,7 +131,7 @@ export class PaletteLayer {
       button.addEventListener('click', (event) => {
         event.stopPropagation();
         this.closeMenu();
-        this.onEvent({palette: panel.palette.name, action: 'menu-choose', entry: index});
+        this.onEvent({ palette: panel.palette.name, action: 'menu-choose', entry: index });
       });
       menu.appendChild(button);
     });
@@ -147,7 +147,7 @@ export class PaletteLayer {
     const close = (event) => {
       if (!menu.contains(event.target)) this.closeMenu();
     };
-    this.openMenu = {panel, menu, close};
+    this.openMenu = { panel, menu, close };
     setTimeout(() => document.addEventListener('pointerdown', close, true), 0);
     const first = menu.querySelector('button:not(:disabled)');
     if (first) first.focus();
@@ -180,7 +180,7 @@ export class PaletteLayer {
       event.preventDefault();
       event.stopPropagation();
       const size = Array.isArray(panel.palette.size) ? panel.palette.size : [0, 0];
-      start = {x: event.clientX, y: event.clientY, size};
+      start = { x: event.clientX, y: event.clientY, size };
       panel.resizing = true;
       box.setPointerCapture(event.pointerId);
     });
@@ -195,7 +195,7 @@ export class PaletteLayer {
       const size = sizeAt(event);
       start = null;
       if (box.hasPointerCapture(event.pointerId)) box.releasePointerCapture(event.pointerId);
-      await this.request('/api/palette', {palette: panel.palette.name, action: 'resize', size});
+      await this.request('/api/palette', { palette: panel.palette.name, action: 'resize', size });
       panel.resizing = false;
     };
     box.addEventListener('pointerup', end);
@@ -221,7 +221,7 @@ export class PaletteLayer {
     let pending = null;  // the over waiting to be sent, only the latest
     let sending = false;
     const send = async (body) => {
-      const answer = await this.request('/api/drag', {palette: panel.palette.name, ...body});
+      const answer = await this.request('/api/drag', { palette: panel.palette.name, ...body });
       if (answer && answer.ok && answer.drag && panel.dragging) {
         effect = answer.drag.effect === 'copy' ? 'copy' : 'none';
         this.showDrag(panel, answer.drag);
@@ -238,7 +238,7 @@ export class PaletteLayer {
       }
       sending = false;
     };
-    const swatchColour = () => (draggedSwatch() !== null ? {swatch: draggedSwatch()} : {});
+    const swatchColour = () => (draggedSwatch() !== null ? { swatch: draggedSwatch() } : {});
     element.addEventListener('dragenter', (event) => {
       if (!colourDrag(event)) return;
       event.preventDefault();
@@ -247,7 +247,7 @@ export class PaletteLayer {
       if (depth > 1) return;
       panel.dragging = true;
       effect = 'none';
-      pending = {phase: 'enter', point: pointOf(event), colour: swatchColour()};
+      pending = { phase: 'enter', point: pointOf(event), colour: swatchColour() };
       flush();
     });
     element.addEventListener('dragover', (event) => {
@@ -255,7 +255,7 @@ export class PaletteLayer {
       event.preventDefault();
       event.stopPropagation();
       event.dataTransfer.dropEffect = effect;
-      if (!pending || pending.phase === 'over') pending = {phase: 'over', point: pointOf(event)};
+      if (!pending || pending.phase === 'over') pending = { phase: 'over', point: pointOf(event) };
       flush();
     });
     element.addEventListener('dragleave', (event) => {
@@ -265,7 +265,7 @@ export class PaletteLayer {
       panel.dragging = false;
       pending = null;
       this.showDrag(panel, null);
-      this.request('/api/drag', {palette: panel.palette.name, phase: 'leave'});
+      this.request('/api/drag', { palette: panel.palette.name, phase: 'leave' });
     });
     element.addEventListener('drop', async (event) => {
       if (!panel.dragging) return;
@@ -273,13 +273,13 @@ export class PaletteLayer {
       event.stopPropagation();
       depth = 0;
       const text = event.dataTransfer.getData('text/plain');
-      const colour = draggedSwatch() !== null ? {swatch: draggedSwatch()} : {text};
+      const colour = draggedSwatch() !== null ? { swatch: draggedSwatch() } : { text };
       const point = pointOf(event);
       pending = null;
       while (sending) await new Promise((resolve) => setTimeout(resolve, 10));
       panel.dragging = false;
       this.showDrag(panel, null);
-      await this.request('/api/drag', {palette: panel.palette.name, phase: 'drop', point, colour});
+      await this.request('/api/drag', { palette: panel.palette.name, phase: 'drop', point, colour });
     });
   }
 

@@ -63,9 +63,9 @@ process.on('exit', () => {
 
 export class Studio {
   // Starts the server on `file` (null: an empty document); t.after stops it
-  // whatever the test did.
-  static async start(t, file) {
-    const config = temporaryFolder(t);
+  // whatever the test did. `config` names the configuration folder (the
+  // preferences) to keep between two studios; a new one by default.
+  static async start(t, file, { config = temporaryFolder(t) } = {}) {
     const args = ['studio', ...(file ? [file] : []), '--no-browser', '--port', '0'];
     const child = spawn(contorneumExecutable(), args, {
       env: { ...process.env, CONTORNEUM_CONFIG_DIR: config },
