@@ -191,6 +191,12 @@ async function waitForRows(sp, names) {
   });
 }
 
+// A row is drawn anew whenever the host's rows change: Playwright's click
+// finds it again right before pressing (still the real mouse).
+async function clickRow(sp, index, modifiers = []) {
+  await sp.page.locator(row(index)).click({ modifiers });
+}
+
 async function rowFill(sp, index) {
   return sp.page.locator(`${row(index)} .row-swatch`).evaluate((e) => getComputedStyle(e).backgroundColor);
 }
@@ -378,10 +384,8 @@ test('New color, a double click that edits it, and Delete color with its confirm
   assert.deepEqual(await rowNames(sp), ['100R0G0B', '0R100G0B', '0R0G100B']);
 
   // Delete asks; Cancel keeps the rows, Delete removes the selected ones.
-  await sp.clickElement(row(0));
-  await sp.page.keyboard.down('Control');
-  await sp.clickElement(row(2));
-  await sp.page.keyboard.up('Control');
+  await clickRow(sp, 0);
+  await clickRow(sp, 2, ['Control']);
   await waitUntil(sp, async () => !(await sp.page.locator(item(18)).isDisabled()), 'Delete enabled');
   for (const answer of [2, 1]) {
     await sp.clickElement(item(18));
@@ -396,7 +400,7 @@ test('New color, a double click that edits it, and Delete color with its confirm
   await waitUntil(sp, async () => sp.page.locator(item(18)).isDisabled(), 'Delete disabled again');
 
   // With Alt held the question is skipped.
-  await sp.clickElement(row(0));
+  await clickRow(sp, 0);
   await waitUntil(sp, async () => !(await sp.page.locator(item(18)).isDisabled()), 'Delete enabled');
   await sp.withAlt(() => sp.clickElement(item(18)));
   await waitForRows(sp, []);
@@ -531,7 +535,7 @@ test('screenshots of every page of the palette', async (t) => {
   await sp.selectTool(EXTRACT);
   await newColour(sp, '#e63946');
   await newColour(sp, '#2a9d8f');
-  await sp.clickElement(row(1));
+  await clickRow(sp, 1);
   for (const page of PAGES.filter((p) => p.tool !== NO_TOOL)) {
     await showPage(sp, page.tool);
     await comparePage(t, sp, `palette-page-${page.tool}`);
