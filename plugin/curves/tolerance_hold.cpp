@@ -46,6 +46,10 @@ constexpr int kMaxSplitDepth = 3;
 // The direction of the polygon at a cut: the chord between the points this
 // many tolerances before and after it.
 constexpr double kSplitTangentReach = 3;
+// Handles of a straight piece lie at this share of its chord.
+constexpr double kStraightHandleShare = 0.2;
+// A cut keeps this many tolerances from the piece's ends.
+constexpr double kSplitMargin = 2;
 
 struct Cubic {
   Point2 p0, p1, p2, p3;
@@ -327,8 +331,8 @@ bool NeedsSplit(const Outline& outline, double tolerance, const FitPrimitive& pi
          LargestDistanceFromOutline(outline, piece) > tolerance;
 }
 
-// Appends the piece, cut in two at the vertex nearest the middle of its
-// polygon where no handles bring it within the tolerance (each half again,
+// Appends the piece, cut in two at the vertex of its polygon nearest its
+// farthest point where no handles bring it within the tolerance (each half again,
 // up to kMaxSplitDepth times). The halves meet smoothly on the polygon, along
 // its direction there; the outer ends keep their anchors, and their tangents
 // unless they are free.
@@ -339,27 +343,57 @@ ErrorCode AppendHeld(const Outline& outline, double tolerance, const FitPrimitiv
       !Tangents(piece, &startTangent, &endTangent)) {
     return list->Append(piece);
   }
-  // The vertex nearest the middle by polygon length.
-  int32_t middle = piece.first;
+  // The inner vertex nearest the curve's farthest point, at least kSplitMargin
+  // tolerances (a quarter of the piece at most) from either end: a cut next
+  // to an end leaves a stub there that bends into a hook.
+  const Cubic whole = CubicOf(piece);
+  const Sides sides(outline, SidesAround(outline, piece));
+  Point2 farthest = whole.p0;
+  double largest = -1;
+  for (int k = 0; k <= kDistanceSamples; ++k) {
+    const Point2 p = whole.At(static_cast<double>(k) / kDistanceSamples);
+    double nearest = INFINITY;
+    for (int32_t side = 0; side < sides.Count(); ++side)
+      nearest = std::min(nearest, sides.SquaredDistance(side, p));
+    if (nearest > largest) {
+      largest = nearest;
+      farthest = p;
+    }
+  }
+  const double margin = std::min(kSplitMargin * tolerance, piece.len / 4.0);
+  int32_t middle = -1;
   double before = 0;
-  for (int32_t steps = 0; steps < outline.count; ++steps) {
-    const int32_t next = outline.Next(middle);
-    if (next == piece.last || before + outline.Len(next) / 2 > piece.len / 2) break;
-    before += outline.Len(next);
-    middle = next;
+  double nearestVertex = INFINITY;
+  double walked = 0;
+  for (int32_t i = outline.Next(piece.first), steps = 0; i != piece.last && steps < outline.count;
+       i = outline.Next(i), ++steps) {
+    walked += outline.Len(i);
+    if (walked < margin || piece.len - walked < margin) continue;
+    const double d = Distance(outline.At(i), farthest);
+    if (d < nearestVertex) {
+      nearestVertex = d;
+      middle = i;
+      before = walked;
+    }
   }
-  if (middle == piece.first) {
-    middle = outline.Next(piece.first);
-    before = outline.Len(middle);
-  }
+  if (middle < 0) return list->Append(piece);
   const double after = piece.len - before;
   const double reach = std::min({kSplitTangentReach * tolerance, before / 2, after / 2});
   const Point2 joint = outline.At(middle);
   const Point2 direction = PointAtDistance(outline, piece.first, before + reach).point -
                            PointAtDistance(outline, piece.first, before - reach).point;
   if (!(Length(direction) > 0) || !(before > 0) || !(after > 0)) return list->Append(piece);
-  const Point2 tangent = (1 / Length(direction)) * direction;
-  const Cubic whole = CubicOf(piece);
+  Point2 tangent = (1 / Length(direction)) * direction;
+  // A half over one polygon side is that side, a straight piece: as a curve
+  // between the old tangent and the cut's it would bulge off a long side.
+  // The cut then takes the side's direction, so that the join stays smooth;
+  // the half's outer end becomes a corner, or, where its smooth join belongs
+  // to the piece before (the first half's start), the half stays a curve.
+  const bool straightAfter = outline.Next(middle) == piece.last && Distance(whole.p3, joint) > 0;
+  const bool straightBefore =
+      !straightAfter && free.start && outline.Next(piece.first) == middle && Distance(joint, whole.p0) > 0;
+  if (straightAfter) tangent = (1 / Distance(whole.p3, joint)) * (whole.p3 - joint);
+  if (straightBefore) tangent = (1 / Distance(joint, whole.p0)) * (joint - whole.p0);
   FitPrimitive halves[2] = {piece, piece};
   halves[0].last = middle;
   halves[0].len = static_cast<float>(before);
@@ -372,8 +406,21 @@ ErrorCode AppendHeld(const Outline& outline, double tolerance, const FitPrimitiv
                             whole.p3 - (Distance(whole.p3, joint) / 3) * endTangent, whole.p3}};
   const Point2 tangents[2][2] = {{startTangent, tangent}, {tangent, endTangent}};
   const FreeEnds frees[2] = {{free.start, false}, {false, free.end}};
+  const bool straight[2] = {straightBefore, straightAfter};
   for (int k = 0; k < 2; ++k) {
     Cubic cubic = cubics[k];
+    if (straight[k]) {
+      const Point2 chord = cubic.p3 - cubic.p0;
+      cubic.p1 = cubic.p0 + kStraightHandleShare * chord;
+      cubic.p2 = cubic.p3 - kStraightHandleShare * chord;
+      halves[k].flags &= ~kCurvePiece;
+      if (k == 1) halves[k].flags &= ~kSmoothJoin;
+      SetCubic(cubic, &halves[k]);
+      halves[k].arc.startAngle = halves[k].arc.endAngle = static_cast<float>(DirectionOf(chord));
+      halves[k].arc.arcLength = static_cast<float>(Length(chord));
+      if (ErrorCode error = list->Append(halves[k])) return error;
+      continue;
+    }
     SetCubic(cubic, &halves[k]);
     HoldHandles(outline, halves[k], tolerance, tangents[k][0], tangents[k][1], frees[k], &cubic);
     SetCubic(cubic, &halves[k]);
