@@ -5,13 +5,19 @@
 // rsvg-convert; the exact shape is sampled at the same 4x pixel centres.
 // Printed per family and tolerance: the mismatched share of 4x pixels, the
 // largest distance of the path (24 samples per curve) from the exact
-// outline, and the anchor count.
+// outline, and the anchor count; in the same run the peers on the same
+// pixels, which have no tolerance: potrace -s on the PBM and vtracer's
+// black-and-white preset on a PNG of it (mismatch and anchors; their path
+// data is relative and transformed, so the distance is contorneum's only).
 //
 // usage: node true-shapes.mjs CONTORNEUM WORKDIR [TOLERANCE...]
+//   POTRACE=path (default: potrace on the PATH; "none" leaves it out)
+//   VTRACER=0 leaves vtracer out
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
 
 const kZoom = 4;
 
@@ -92,6 +98,39 @@ function WritePbm(file, family) {
   fs.writeFileSync(file, Buffer.concat([Buffer.from(`P4\n${family.width} ${family.height}\n`), bits]));
 }
 
+// A grey PNG of the same pixels, for vtracer (which reads no PBM).
+function Crc32(bytes) {
+  let c = ~0;
+  for (const b of bytes) {
+    c ^= b;
+    for (let k = 0; k < 8; k++) c = c & 1 ? (c >>> 1) ^ 0xedb88320 : c >>> 1;
+  }
+  return ~c >>> 0;
+}
+function WritePng(file, family) {
+  const raw = Buffer.alloc((family.width + 1) * family.height);
+  for (let y = 0; y < family.height; y++) {
+    for (let x = 0; x < family.width; x++) {
+      raw[y * (family.width + 1) + 1 + x] = Inside(family, x + 0.5, y + 0.5) ? 0 : 255;
+    }
+  }
+  const chunk = (type, body) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(body.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(Crc32(Buffer.concat([head.subarray(4), body])));
+    return Buffer.concat([head, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(family.width, 0);
+  header.writeUInt32BE(family.height, 4);
+  header[8] = 8; // depth
+  header[9] = 0; // grey
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]));
+}
+
 // --- reading the results ---
 function ReadPng(file) {
   const bytes = fs.readFileSync(file);
@@ -162,24 +201,48 @@ function LargestDistance(family, segments) {
 
 const [contorneum, work, ...tolerances] = process.argv.slice(2);
 fs.mkdirSync(work, { recursive: true });
-console.log('| family | tolerance | mismatch at 4x | largest distance from the exact outline | anchors |');
-console.log('|---|---|---|---|---|');
+const potrace = process.env.POTRACE ?? 'potrace';
+const vectorizer = process.env.VTRACER === '0' ? null : createRequire(import.meta.url)('@neplex/vectorizer');
+const kVtracerBw = 0; // Preset.Bw: the binding's enum is a type only
+
+// The mismatched share of the SVG rendered at 4x against the exact shape.
+function Mismatch(family, svg, png) {
+  execFileSync('rsvg-convert', ['-w', String(kZoom * family.width), '-h', String(kZoom * family.height), '-b', 'white',
+    svg, '-o', png]);
+  const rendered = ReadPng(png);
+  let mismatched = 0;
+  for (let y = 0; y < rendered.height; y++) {
+    for (let x = 0; x < rendered.width; x++) {
+      if (rendered.dark(x, y) !== Inside(family, (x + 0.5) / kZoom, (y + 0.5) / kZoom)) mismatched++;
+    }
+  }
+  return mismatched / (rendered.width * rendered.height);
+}
+const CountAnchors = (svg) =>
+  Number(execFileSync('node', [path.join(path.dirname(new URL(import.meta.url).pathname), 'count-anchors.mjs'), svg]));
+
+console.log('| family | tool | tolerance | mismatch at 4x | largest distance from the exact outline | anchors |');
+console.log('|---|---|---|---|---|---|');
 for (const family of kFamilies) {
   const base = path.join(work, family.name.replaceAll(' ', '-'));
   WritePbm(`${base}.pbm`, family);
   for (const tolerance of tolerances.length ? tolerances : ['1.5']) {
-    const svg = `${base}-${tolerance}.svg`, png = `${base}-${tolerance}.png`;
+    const svg = `${base}-${tolerance}.svg`;
     execFileSync(contorneum, ['vectorize', `${base}.pbm`, '-o', svg, '--tolerance', tolerance, '--jobs', '1']);
-    execFileSync('rsvg-convert', ['-z', String(kZoom), '-b', 'white', svg, '-o', png]);
-    const rendered = ReadPng(png);
-    let mismatched = 0;
-    for (let y = 0; y < rendered.height; y++) {
-      for (let x = 0; x < rendered.width; x++) {
-        if (rendered.dark(x, y) !== Inside(family, (x + 0.5) / kZoom, (y + 0.5) / kZoom)) mismatched++;
-      }
-    }
+    const mismatch = Mismatch(family, svg, `${base}-${tolerance}.png`);
     const { segments, anchors } = ReadSegments(fs.readFileSync(svg, 'utf8'));
-    console.log(`| ${family.name} | ${tolerance} | ${(mismatched / (rendered.width * rendered.height)).toFixed(5)} | ` +
+    console.log(`| ${family.name} | contorneum | ${tolerance} | ${mismatch.toFixed(5)} | ` +
                 `${LargestDistance(family, segments).toFixed(2)} | ${anchors} |`);
+  }
+  if (potrace !== 'none') {
+    const svg = `${base}-potrace.svg`;
+    execFileSync(potrace, ['-s', `${base}.pbm`, '-o', svg]);
+    console.log(`| | potrace -s | | ${Mismatch(family, svg, `${base}-potrace.png`).toFixed(5)} | | ${CountAnchors(svg)} |`);
+  }
+  if (vectorizer) {
+    const svg = `${base}-vtracer.svg`;
+    WritePng(`${base}.png`, family);
+    fs.writeFileSync(svg, vectorizer.vectorizeSync(fs.readFileSync(`${base}.png`), kVtracerBw));
+    console.log(`| | vtracer bw | | ${Mismatch(family, svg, `${base}-vtracer.png`).toFixed(5)} | | ${CountAnchors(svg)} |`);
   }
 }
