@@ -720,6 +720,7 @@ int RunVectorizeCommand(CommandContext& context) {
 
 constexpr std::string_view kHelp =
     "Usage: contorneum vectorize INPUT... [-o OUTPUT | --output-dir DIR] [options]\n"
+    "       contorneum vectorize --files-from LIST --output-dir DIR [options]\n"
     "\n"
     "Turns each image (PNG, JPEG, ...; - reads standard input) into filled vector\n"
     "paths with the plug-in's Vectorize command and writes them as SVG, PDF or\n"

@@ -128,8 +128,9 @@ int RunInWorkers(size_t count, int parallel, const std::function<WorkerReport(si
     std::vector<pollfd> polls;
     for (const Worker& worker : running) polls.push_back(pollfd{worker.fd, POLLIN, 0});
     if (poll(polls.data(), polls.size(), kPollMilliseconds) < 0 && errno != EINTR) {
-      launchError = errno;
-      launching = false;
+      // Without poll (out of memory for its table), each pipe is read in
+      // turn, waiting on it: slower, but every worker is still heard.
+      for (pollfd& entry : polls) entry.revents = POLLIN;
     }
     for (size_t i = polls.size(); i-- > 0;) {
       if ((polls[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;

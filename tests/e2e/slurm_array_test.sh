@@ -11,12 +11,18 @@
 #
 # Exit 0 passed, 1 failed, 77 skipped (the daemons cannot run here: not root,
 # or not installed, or they do not start; the reason is printed).
+#
+# SLURM_TEST_SCANS, when set, is a folder holding manifest.txt and the images
+# it lists (bench/batch/throughput makes one), used instead of generated
+# images; SLURM_TEST_WAIT bounds each array's run in seconds (default 120).
 set -euo pipefail
 
 contorneum=$(readlink -f "$1")
 script=$(readlink -f "$2")
-images=${SLURM_TEST_IMAGES:-400}
+images=400
 tasks=8
+wait_seconds=${SLURM_TEST_WAIT:-120}
+scans=${SLURM_TEST_SCANS:+$(readlink -f "$SLURM_TEST_SCANS")}
 
 skip() {
   echo "SKIPPED: $*" >&2
@@ -126,6 +132,11 @@ done
 work=$top/work
 cd "$work"
 mkdir -p logs out reference
+if [ -n "$scans" ]; then
+  ln -s "$scans/scans" scans
+  cp "$scans/manifest.txt" manifest.txt
+  images=$(wc -l < manifest.txt)
+else
 # Discs of ink on paper in ten "books", whose pages have the same names.
 python3 - "$images" << 'EOF'
 import os, random, sys
@@ -143,6 +154,7 @@ with open("manifest.txt", "w") as manifest:
             image.write(b"P5\n%d %d\n255\n" % (side, side) + pixels)
         manifest.write(path + "\n")
 EOF
+fi
 
 # What every task must make, made here in one run.
 "$contorneum" vectorize --files-from manifest.txt --output-dir reference --skip-existing --keep-going \
@@ -159,13 +171,13 @@ submit() {
 }
 wait_for() {
   local id=$1 queued
-  for _ in $(seq 1200); do
+  for _ in $(seq $((wait_seconds * 10))); do
     # Only an answer that lists nothing means done: a busy controller's
     # failure to answer does not.
     if queued=$(squeue -h -j "$id" 2> /dev/null) && [ -z "$queued" ]; then return 0; fi
     sleep 0.1
   done
-  fail "the array $id did not end within 120 s: $(squeue 2>&1)"
+  fail "the array $id did not end within $wait_seconds s: $(squeue 2>&1)"
 }
 # The state and exit code of every task: "TASK STATE CODE" lines.
 task_states() {
@@ -210,7 +222,7 @@ seconds=$(python3 -c "import time; print('%.1f' % ($(date +%s.%N) - $start))")
 states=$(task_states "$first")
 [ "$(echo "$states" | grep -c 'COMPLETED 0:0')" -eq $tasks ] || fail "not every task completed: $states"
 check report.jsonl '{"*": "vectorized"}'
-echo "array of $tasks tasks over $images images: ${seconds} s"
+echo "array of $tasks tasks over $images images: ${seconds} s, $(python3 -c "print('%.1f' % ($images / $seconds))") images/s"
 
 # --- A task cancelled in the middle, and the array resubmitted ----------------------
 rm -rf out report.jsonl
