@@ -89,9 +89,10 @@ std::map<std::string, std::string> Tree(const std::filesystem::path& folder) {
 class BatchCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ =
-        std::filesystem::path(testing::TempDir()) /
-        ("contorneum-batch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // The process id keeps runs of the suite side by side apart.
+    folder_ = std::filesystem::path(testing::TempDir()) /
+              ("contorneum-batch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "config");
     std::filesystem::create_directories(folder_ / "work");
