@@ -115,7 +115,8 @@ int FinishStopped(int exitCode) {
               << "; unfinished outputs were not written (exit 75: run again to finish)\n";
     return exitCode;
   }
-  std::cerr << "contorneum: stopped by " << InterruptSignalName() << "; unfinished outputs were not written\n";
+  std::cerr << "contorneum: stopped by " << InterruptSignalName()
+            << "; unfinished outputs were not written\n";
   return InterruptedExitCode();
 }
 

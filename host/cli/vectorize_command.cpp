@@ -41,8 +41,8 @@
 #include "cli/exit_codes.h"
 #include "cli/input_list.h"
 #include "cli/interrupt.h"
-#include "cli/memory_budget.h"
 #include "cli/made_from.h"
+#include "cli/memory_budget.h"
 #include "cli/output_target.h"
 #include "cli/plugin_session.h"
 #include "cli/sha256.h"
@@ -491,7 +491,8 @@ JobRecord RunJob(const Job& job, const RunSettings& settings, std::ostream& out,
       messages << kPrefix << job.input << ": not enough memory\n";
       record.outcome = Outcome::kRetryable;
     }
-    overLimit = limit.Reached() && record.outcome != Outcome::kVectorized && record.outcome != Outcome::kInterrupted;
+    overLimit =
+        limit.Reached() && record.outcome != Outcome::kVectorized && record.outcome != Outcome::kInterrupted;
   }
   if (overLimit) {
     messages << kPrefix << (job.input == "-" ? "standard input" : job.input) << ": "
@@ -689,13 +690,13 @@ int RunVectorizeCommand(CommandContext& context) {
   // Each worker has the limit to itself; the default shares the machine's
   // memory among the workers that run at once.
   const size_t workers = std::max<size_t>(1, std::min(jobs.size(), static_cast<size_t>(options->jobs)));
-  StatusOr<int64_t> memoryLimit = ResolveMemoryLimit(options->memoryLimit ? &options->memoryLimit.value() : nullptr,
-                                                     static_cast<int32_t>(workers));
+  StatusOr<int64_t> memoryLimit = ResolveMemoryLimit(
+      options->memoryLimit ? &options->memoryLimit.value() : nullptr, static_cast<int32_t>(workers));
   if (!memoryLimit.ok()) return UsageError(context, memoryLimit.message());
   options->memoryLimitBytes = memoryLimit.value();
   if (options->memoryEstimate) {
     settings.readOptions.admit = [method = options->method, limit = memoryLimit.value()](int64_t width,
-                                                                                          int64_t height) {
+                                                                                         int64_t height) {
       return AdmitImage(width, height, method, limit);
     };
   }

@@ -11,13 +11,15 @@ namespace contorneum::host {
 namespace {
 
 constexpr OptionSpec kSpecs[] = {
-    {"output", true},      {"output-dir", true},  {"format", true},         {"method", true},
-    {"tolerance", true},   {"ignore-dust", true}, {"nested", true},         {"include-white", false},
-    {"colors", true},      {"palette", true},     {"mask-color", true},     {"keep-raster", false},
-    {"paths-only", false}, {"precision", true},   {"jobs", true},           {"stats", false},
-    {"max-pixels", true},  {"files-from", true},  {"null", false},          {"recursive", false},
-    {"include", true},     {"shard", true},       {"skip-existing", false}, {"keep-going", false},
-    {"report", true},      {"memory-limit", true}, {"no-memory-estimate", false},
+    {"output", true},      {"output-dir", true},     {"format", true},
+    {"method", true},      {"tolerance", true},      {"ignore-dust", true},
+    {"nested", true},      {"include-white", false}, {"colors", true},
+    {"palette", true},     {"mask-color", true},     {"keep-raster", false},
+    {"paths-only", false}, {"precision", true},      {"jobs", true},
+    {"stats", false},      {"max-pixels", true},     {"files-from", true},
+    {"null", false},       {"recursive", false},     {"include", true},
+    {"shard", true},       {"skip-existing", false}, {"keep-going", false},
+    {"report", true},      {"memory-limit", true},   {"no-memory-estimate", false},
 };
 
 // The largest tolerance the palette's field takes, in pixels.

@@ -42,8 +42,8 @@ struct VectorizeOptions {
   int32_t ignoreDust = kDefaultIgnoreDust;
   bool trap = true;
   bool includeWhite = false;
-  int32_t wantedColors = 0;   // 0: automatic
-  std::vector<Rgb8> palette;  // fills the colour list instead of extraction (or the mask colour)
+  int32_t wantedColors = 0;                // 0: automatic
+  std::vector<Rgb8> palette;               // fills the colour list instead of extraction (or the mask colour)
   std::optional<std::string> paletteFile;  // --palette, read by LoadPaletteFile
 
   bool keepRaster = false;

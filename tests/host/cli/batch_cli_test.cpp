@@ -90,9 +90,10 @@ class BatchCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The process id keeps runs of the suite side by side apart.
-    folder_ = std::filesystem::path(testing::TempDir()) /
-              ("contorneum-batch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "-" + std::to_string(getpid()));
+    folder_ =
+        std::filesystem::path(testing::TempDir()) /
+        ("contorneum-batch-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+         "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "config");
     std::filesystem::create_directories(folder_ / "work");
