@@ -6,6 +6,7 @@
 
 #include "frame/host_block.h"
 #include "frame/host_suites.h"
+#include "raster/pixel_codec.h"
 
 namespace contorneum {
 namespace {
@@ -26,65 +27,15 @@ bool ColorNone(const OffscreenImage&, uint32_t, PixelColor*) {
   return false;
 }
 
-uint32_t Get1(const OffscreenImage& image, int32_t x, int32_t y) {
+template <int Depth>
+uint32_t GetWith(const OffscreenImage& image, int32_t x, int32_t y) {
   if (!Inside(image, x, y)) return kPixelOutside;
-  return (image.Row(y)[x >> 3] >> (7 - (x & 7))) & 1u;
+  return PixelCodec<Depth>::Read(image.Row(y), x);
 }
-void Set1(const OffscreenImage& image, int32_t x, int32_t y, uint32_t value) {
+template <int Depth>
+void SetWith(const OffscreenImage& image, int32_t x, int32_t y, uint32_t value) {
   if (!Inside(image, x, y)) return;
-  uint8_t& byte = image.Row(y)[x >> 3];
-  const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
-  byte = static_cast<uint8_t>((value & 1u) ? (byte | bit) : (byte & ~bit));
-}
-
-uint32_t Get4(const OffscreenImage& image, int32_t x, int32_t y) {
-  if (!Inside(image, x, y)) return kPixelOutside;
-  const uint8_t byte = image.Row(y)[x >> 1];
-  return (x & 1) ? (byte & 0x0Fu) : (byte >> 4);
-}
-void Set4(const OffscreenImage& image, int32_t x, int32_t y, uint32_t value) {
-  if (!Inside(image, x, y)) return;
-  uint8_t& byte = image.Row(y)[x >> 1];
-  const uint8_t nibble = static_cast<uint8_t>(value & 0x0Fu);
-  byte = static_cast<uint8_t>((x & 1) ? ((byte & 0xF0u) | nibble) : ((byte & 0x0Fu) | (nibble << 4)));
-}
-
-uint32_t Get8(const OffscreenImage& image, int32_t x, int32_t y) {
-  if (!Inside(image, x, y)) return kPixelOutside;
-  return image.Row(y)[x];
-}
-void Set8(const OffscreenImage& image, int32_t x, int32_t y, uint32_t value) {
-  if (!Inside(image, x, y)) return;
-  image.Row(y)[x] = static_cast<uint8_t>(value);
-}
-
-// 16 and 32 bits are little-endian whatever the machine: the layout is the
-// bitmap format's, not the processor's.
-uint32_t Get16(const OffscreenImage& image, int32_t x, int32_t y) {
-  if (!Inside(image, x, y)) return kPixelOutside;
-  const uint8_t* p = image.Row(y) + 2 * static_cast<ptrdiff_t>(x);
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-void Set16(const OffscreenImage& image, int32_t x, int32_t y, uint32_t value) {
-  if (!Inside(image, x, y)) return;
-  uint8_t* p = image.Row(y) + 2 * static_cast<ptrdiff_t>(x);
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint32_t Get32(const OffscreenImage& image, int32_t x, int32_t y) {
-  if (!Inside(image, x, y)) return kPixelOutside;
-  const uint8_t* p = image.Row(y) + 4 * static_cast<ptrdiff_t>(x);
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Set32(const OffscreenImage& image, int32_t x, int32_t y, uint32_t value) {
-  if (!Inside(image, x, y)) return;
-  uint8_t* p = image.Row(y) + 4 * static_cast<ptrdiff_t>(x);
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
+  PixelCodec<Depth>::Write(image.Row(y), x, value);
 }
 
 // --- Colours of values ---------------------------------------------------------
@@ -119,7 +70,8 @@ struct DepthAccessors {
   OffscreenImage::SetPixelProc set;
 };
 constexpr DepthAccessors kAccessors[] = {
-    {1, Get1, Set1}, {4, Get4, Set4}, {8, Get8, Set8}, {16, Get16, Set16}, {32, Get32, Set32},
+    {1, GetWith<1>, SetWith<1>},    {4, GetWith<4>, SetWith<4>},    {8, GetWith<8>, SetWith<8>},
+    {16, GetWith<16>, SetWith<16>}, {32, GetWith<32>, SetWith<32>},
 };
 
 // Bytes per row, padded to 4, or -1 when the row cannot be addressed.
@@ -443,45 +395,12 @@ Span SpanFor(int64_t i, int64_t sourceSize, int64_t destinationSize) {
 
 template <int Depth>
 uint32_t ReadRowValue(const uint8_t* row, int32_t x) {
-  if constexpr (Depth == 1) return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-  if constexpr (Depth == 4) return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-  if constexpr (Depth == 8) return row[x];
-  if constexpr (Depth == 16) {
-    const uint8_t* p = row + 2 * static_cast<ptrdiff_t>(x);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-  }
-  if constexpr (Depth == 32) {
-    const uint8_t* p = row + 4 * static_cast<ptrdiff_t>(x);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-  }
+  return PixelCodec<Depth>::Read(row, x);
 }
 
 template <int Depth>
 void WriteRowValue(uint8_t* row, int32_t x, uint32_t value) {
-  if constexpr (Depth == 1) {
-    uint8_t& byte = row[x >> 3];
-    const uint8_t bit = static_cast<uint8_t>(0x80u >> (x & 7));
-    byte = static_cast<uint8_t>((value & 1u) ? (byte | bit) : (byte & ~bit));
-  }
-  if constexpr (Depth == 4) {
-    uint8_t& byte = row[x >> 1];
-    const uint8_t nibble = static_cast<uint8_t>(value & 0x0Fu);
-    byte = static_cast<uint8_t>((x & 1) ? ((byte & 0xF0u) | nibble) : ((byte & 0x0Fu) | (nibble << 4)));
-  }
-  if constexpr (Depth == 8) row[x] = static_cast<uint8_t>(value);
-  if constexpr (Depth == 16) {
-    uint8_t* p = row + 2 * static_cast<ptrdiff_t>(x);
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-  }
-  if constexpr (Depth == 32) {
-    uint8_t* p = row + 4 * static_cast<ptrdiff_t>(x);
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-  }
+  PixelCodec<Depth>::Write(row, x, value);
 }
 
 template <int SourceDepth, int DestinationDepth, typename ValueOf>
@@ -669,38 +588,48 @@ enum class Combine { kAnd, kOr };
     return PackedColorOf(source, value);
   };
 
-  const OffscreenImage::GetPixelProc readSource = source.PixelReader();
-  const OffscreenImage::GetPixelProc readDestination = destination.PixelReader();
-  const OffscreenImage::SetPixelProc write = destination.PixelWriter();
   ValueEncoder encoder(destination);
-  for (int32_t y = visible.top; y < visible.bottom; ++y) {
-    Span rowSpan = SpanFor(y - destinationRect.top, sourceHeight, destinationHeight);
-    if (combine == Combine::kOr) rowSpan.end = rowSpan.begin + 1;
-    rowSpan.begin += sourceRect.top;
-    rowSpan.end += sourceRect.top;
-    for (int32_t c = 0; c < columns; ++c) {
-      const Span& columnSpan = columnSpans[c];
-      uint32_t combined = kNoColor;
-      bool any = false;
-      for (int32_t sy = rowSpan.begin; sy < rowSpan.end; ++sy) {
-        for (int32_t sx = columnSpan.begin; sx < columnSpan.end; ++sx) {
-          const uint32_t color = colorOf(readSource(source, sx, sy));
-          if (color == kNoColor) continue;
-          combined = any ? (combined & color) : color;
-          any = true;
+  const PixelRect& sourceBounds = source.Rect();
+  // The depths are decided once; the loop reads and writes through the
+  // codecs inline (a function pointer per pixel was 60 % of a run).
+  return WithDepth(source.Depth(), [&](auto sourceCodec) {
+    using SourceCodec = decltype(sourceCodec);
+    return WithDepth(destination.Depth(), [&](auto destinationCodec) {
+      using DestinationCodec = decltype(destinationCodec);
+      const auto readSource = [&](int32_t sx, int32_t sy) {
+        return PointInRect(sourceBounds, sx, sy) ? SourceCodec::Read(source.Row(sy), sx) : kPixelOutside;
+      };
+      for (int32_t y = visible.top; y < visible.bottom; ++y) {
+        Span rowSpan = SpanFor(y - destinationRect.top, sourceHeight, destinationHeight);
+        if (combine == Combine::kOr) rowSpan.end = rowSpan.begin + 1;
+        rowSpan.begin += sourceRect.top;
+        rowSpan.end += sourceRect.top;
+        uint8_t* destinationRow = destination.Row(y);
+        for (int32_t c = 0; c < columns; ++c) {
+          const Span& columnSpan = columnSpans[c];
+          uint32_t combined = kNoColor;
+          bool any = false;
+          for (int32_t sy = rowSpan.begin; sy < rowSpan.end; ++sy) {
+            for (int32_t sx = columnSpan.begin; sx < columnSpan.end; ++sx) {
+              const uint32_t color = colorOf(readSource(sx, sy));
+              if (color == kNoColor) continue;
+              combined = any ? (combined & color) : color;
+              any = true;
+            }
+          }
+          if (!any) continue;
+          const int32_t x = visible.left + c;
+          if (combine == Combine::kOr) {
+            const uint32_t under = PackedColorOf(destination, DestinationCodec::Read(destinationRow, x));
+            if (under == kNoColor) continue;
+            combined |= under;
+          }
+          DestinationCodec::Write(destinationRow, x, encoder.Encode(combined));
         }
       }
-      if (!any) continue;
-      const int32_t x = visible.left + c;
-      if (combine == Combine::kOr) {
-        const uint32_t under = PackedColorOf(destination, readDestination(destination, x, y));
-        if (under == kNoColor) continue;
-        combined |= under;
-      }
-      write(destination, x, y, encoder.Encode(combined));
-    }
-  }
-  return kNoError;
+      return kNoError;
+    });
+  });
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Typed pixel readers for the scanning stages. The image's own GetPixel goes
-// through a function pointer per pixel; tracing reads two pixels per boundary
-// step, so the stages choose one of these readers once per image (by depth)
-// and stamp their loops with it. Values read as the boundary rules compare
+// Typed pixel readers for the scanning stages, over the pixel codec of
+// raster/pixel_codec.h. The image's own GetPixel goes through a function
+// pointer per pixel; tracing reads two pixels per boundary step, so the
+// stages choose one of these readers once per image (by depth) and stamp
+// their loops with it. Values read as the boundary rules compare
 // them: whole for 1, 4 and 8 bits, the low 15 bits of a 16-bit pixel and the
 // low 24 bits of a 32-bit pixel; kPixelOutside outside the image.
 #pragma once
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "raster/offscreen_image.h"
+#include "raster/pixel_codec.h"
 
 namespace contorneum {
 
@@ -35,49 +37,22 @@ class WorkPixelsBase {
   int32_t height_;
 };
 
-struct WorkPixels1 : WorkPixelsBase {
+// The reader of one depth: the codec's value, masked to what the boundary
+// rules compare.
+template <int Depth, uint32_t Mask>
+struct WorkPixelsOf : WorkPixelsBase {
   using WorkPixelsBase::WorkPixelsBase;
   uint32_t operator()(int32_t x, int32_t y) const {
     if (!Inside(x, y)) return kPixelOutside;
-    return (Row(y)[x >> 3] >> (7 - (x & 7))) & 1u;
+    return PixelCodec<Depth>::Read(Row(y), x) & Mask;
   }
 };
 
-struct WorkPixels4 : WorkPixelsBase {
-  using WorkPixelsBase::WorkPixelsBase;
-  uint32_t operator()(int32_t x, int32_t y) const {
-    if (!Inside(x, y)) return kPixelOutside;
-    const uint8_t byte = Row(y)[x >> 1];
-    return (x & 1) ? (byte & 0x0Fu) : (byte >> 4);
-  }
-};
-
-struct WorkPixels8 : WorkPixelsBase {
-  using WorkPixelsBase::WorkPixelsBase;
-  uint32_t operator()(int32_t x, int32_t y) const {
-    if (!Inside(x, y)) return kPixelOutside;
-    return Row(y)[x];
-  }
-};
-
-struct WorkPixels16 : WorkPixelsBase {
-  using WorkPixelsBase::WorkPixelsBase;
-  uint32_t operator()(int32_t x, int32_t y) const {
-    if (!Inside(x, y)) return kPixelOutside;
-    const uint8_t* p = Row(y) + 2 * static_cast<ptrdiff_t>(x);
-    return (static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)) & 0x7FFFu;
-  }
-};
-
-struct WorkPixels32 : WorkPixelsBase {
-  using WorkPixelsBase::WorkPixelsBase;
-  uint32_t operator()(int32_t x, int32_t y) const {
-    if (!Inside(x, y)) return kPixelOutside;
-    const uint8_t* p = Row(y) + 4 * static_cast<ptrdiff_t>(x);
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16);
-  }
-};
+using WorkPixels1 = WorkPixelsOf<1, 0xFFFFFFFFu>;
+using WorkPixels4 = WorkPixelsOf<4, 0xFFFFFFFFu>;
+using WorkPixels8 = WorkPixelsOf<8, 0xFFFFFFFFu>;
+using WorkPixels16 = WorkPixelsOf<16, 0x7FFFu>;
+using WorkPixels32 = WorkPixelsOf<32, 0x00FFFFFFu>;
 
 // Calls body(reader) with the reader for the image's depth and returns what it
 // returns; kRasterBitsError for an image without pixels of a known depth.
