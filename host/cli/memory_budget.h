@@ -3,15 +3,16 @@
 //
 // Before: the reader asks AdmitImage once it knows the image's size, before
 // it allocates the pixels; an estimate over the limit refuses the image.
-// During: from the read to the end of the plug-in's work the process's heap
-// (every operator new, the plug-in's containers and the host's memory handles
-// included) is counted, and an allocation that would pass the limit fails as
-// the system's would (std::bad_alloc, which the plug-in reports as running
-// out of memory), so the run ends with a message instead of being killed.
+// During: from the read to the written output, every operator new of the
+// process (the plug-in's containers and the host's memory handles included;
+// not the C libraries' malloc) is counted, and an allocation that would pass
+// the limit fails as the system's would (std::bad_alloc, which the plug-in
+// reports as running out of memory), so the run ends with a message instead
+// of being killed.
 //
 //   MemoryLimitScope armed(limit);          // counting stops at the scope's end
 //   ... read, run ...
-//   if (armed.Reached()) ... MemoryLimitMessage(input, limit) ...
+//   if (armed.Reached()) err << input << ": " << MemoryLimitMessage(limit);
 #ifndef CONTORNEUM_HOST_CLI_MEMORY_BUDGET_H
 #define CONTORNEUM_HOST_CLI_MEMORY_BUDGET_H
 
