@@ -28,6 +28,7 @@ namespace {
 
 constexpr PalettePlacement kDefaultPlacement = {kDockGroupName, 334848, ViewPoint{208, 202}, true};
 constexpr char kShowOptionsKey[] = "ShowOptions";
+constexpr char kSizeKey[] = "Size";
 
 // Entries of the palette's menu, separators counted.
 enum PaletteMenuEntry : int32_t {
@@ -259,6 +260,15 @@ ErrorCode InitialisePalette(DialogRef palette) {
   }
 
   const bool visible = ReadPlacement(palette, kToolSettingsPaletteName, kDefaultPlacement);
+  // A stored size that only the colour page can have (the other pages are
+  // narrower than its smallest) is the one the user gave it: its list and
+  // buttons are laid out for it.
+  ViewPoint stored{};
+  if (suites::Preference()->GetPointPreference(kToolSettingsPaletteName, kSizeKey, &stored) == kNoError &&
+      stored.h >= kMinColourPageSize.h && stored.v >= kMinColourPageSize.v && stored.h <= kMaxColourPageSize.h &&
+      stored.v <= kMaxColourPageSize.v) {
+    LayOutColourPage(palette, stored);
+  }
   globals->ShowOptions = ReadBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey, true) ? 1 : 0;
   UpdatePaletteMenu(palette, *globals);
   if (visible) suites::Dialog()->Show(palette, true);

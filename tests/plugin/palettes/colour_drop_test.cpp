@@ -237,6 +237,17 @@ TEST_F(ColourDropTest, TheColourPageAloneIsResizableAndItsListFollowsTheSize) {
   ASSERT_EQ(SelectTool(kExtractColorsTool), kNoError);
   EXPECT_EQ(Palette()->size().h, 250);
   EXPECT_EQ(Palette()->size().v, 240);
+
+  // The next start lays the page out for the size stored at shut-down.
+  ASSERT_EQ(Stop(), kNoError);
+  const host::PreferenceMap stored = host().preferences().values();
+  NextCase();
+  host().preferences().Replace(stored);
+  StartWithPalettes();
+  ASSERT_EQ(SelectTool(kExtractColorsTool), kNoError);
+  EXPECT_EQ(Palette()->size().h, 250);
+  EXPECT_EQ(Palette()->size().v, 240);
+  EXPECT_EQ(ListBounds().right, 246);
 }
 
 }  // namespace
