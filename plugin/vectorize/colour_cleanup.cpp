@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "graph/contour_graph.h"
 #include "raster/handle_array.h"
 #include "vectorize/boundary_mask.h"
-#include "graph/contour_graph.h"
 #include "vectorize/thin_mask.h"
 #include "vectorize/work_pixels.h"
 
@@ -37,10 +39,35 @@ bool TestBit(const OffscreenImage& mask, int32_t x, int32_t y) {
   return (mask.Row(y)[x >> 3] & (0x80u >> (x & 7))) != 0;
 }
 
+// A thin pixel of a line one pixel wide drawn over one colour: the same
+// value on both sides across it (above and below, or left and right) and a
+// pixel of its own value among its eight neighbours, so that it goes on in
+// some direction. A speck where two colours meet has two different
+// colours across it; a lone speck has nothing of its own beside it. Such
+// lines were recoloured away whole (a 1 px line in a Colors run vanished at
+// every angle, while Black & White kept it); what is left of them below
+// Ignore Dust is absorbed with the small regions.
+bool OnThinLine(const OffscreenImage& work, int32_t x, int32_t y, uint32_t v) {
+  const uint32_t up = work.GetPixel(x, y - 1);
+  const uint32_t down = work.GetPixel(x, y + 1);
+  const uint32_t left = work.GetPixel(x - 1, y);
+  const uint32_t right = work.GetPixel(x + 1, y);
+  const bool across =
+      (up == down && up != v && up != kPixelOutside) || (left == right && left != v && left != kPixelOutside);
+  if (!across) return false;
+  for (int32_t dy = -1; dy <= 1; ++dy) {
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      if ((dx != 0 || dy != 0) && work.GetPixel(x + dx, y + dy) == v) return true;
+    }
+  }
+  return false;
+}
+
 // The thin pixel at (x, y) takes the value of its nearest-coloured stable
-// neighbour; true when it changed.
+// neighbour, unless it is part of a thin line; true when it changed.
 bool RecolourThinPixel(const OffscreenImage& work, const OffscreenImage& mask, int32_t x, int32_t y) {
   const uint32_t v = work.GetPixel(x, y);
+  if (OnThinLine(work, x, y, v)) return false;
   PixelColor colour{};
   if (!work.GetPixelColor(v, &colour)) return false;
   static constexpr int8_t kNeighbours[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // up, right, down, left
@@ -146,6 +173,32 @@ void FillRunPolygon(const std::vector<Run>& runs, const OffscreenImage& work, co
   }
 }
 
+// Whether the pixels of value v joined to (x, y) through their eight
+// neighbours reach the minimum surface: the fragments of a thin diagonal
+// line touch only at corners, each below Ignore Dust, and would be absorbed
+// one by one. Judged together, as Black & White judges them, the line stays.
+template <typename Pixels>
+bool JoinedReach(const Pixels& pixels, int32_t x0, int32_t y0, uint32_t v, int32_t minimumSurface) {
+  const auto key = [](int32_t x, int32_t y) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) | static_cast<uint32_t>(x);
+  };
+  std::unordered_set<uint64_t> seen{key(x0, y0)};
+  std::vector<std::pair<int32_t, int32_t>> pending{{x0, y0}};
+  while (!pending.empty()) {
+    const auto [x, y] = pending.back();
+    pending.pop_back();
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      for (int32_t dx = -1; dx <= 1; ++dx) {
+        if ((dx == 0 && dy == 0) || pixels(x + dx, y + dy) != v) continue;
+        if (!seen.insert(key(x + dx, y + dy)).second) continue;
+        if (static_cast<int64_t>(seen.size()) >= minimumSurface) return true;
+        pending.push_back({x + dx, y + dy});
+      }
+    }
+  }
+  return false;
+}
+
 template <typename Pixels>
 [[nodiscard]] ErrorCode AbsorbWith(const Pixels& pixels, int32_t x0, int32_t y0, const OffscreenImage& work,
                                    const OffscreenImage& mask, int32_t minimumSurface) {
@@ -208,6 +261,7 @@ template <typename Pixels>
     if (--stepBudget < 0) return kVectorizeError;
   }
   if (area <= 0 || area >= minimumSurface) return kNoError;
+  if (JoinedReach(pixels, x0, y0, v, minimumSurface)) return kNoError;
 
   bool found = false;
   uint32_t replacement = 0;

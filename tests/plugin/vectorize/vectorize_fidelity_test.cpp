@@ -131,14 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A line one pixel wide at a shallow angle is, after thresholding, runs of
 // pixels that touch only at corners, each below Ignore Dust: together they are
-// a line far longer, and its paths must reach from one end to the other.
+// a line far longer, and its paths must reach from one end to the other. In
+// Colors runs every pixel of such a line is also one pixel thin, which the
+// thin-pixel cleanup recoloured away at every angle, a level line too.
 TEST_F(VectorizeTest, ThinDiagonalLinesAreNotDroppedAsDust) {
   struct Case {
     double degrees;
     int32_t trap;
+    int32_t method;
   };
-  for (const Case c : {Case{8, 1}, Case{8, 0}, Case{30, 1}, Case{30, 0}}) {
-    SCOPED_TRACE(std::to_string(c.degrees) + " degrees, trap " + std::to_string(c.trap));
+  const Case cases[] = {
+      {8, 1, kMethodBlackAndWhite},  {8, 0, kMethodBlackAndWhite}, {30, 1, kMethodBlackAndWhite},
+      {30, 0, kMethodBlackAndWhite}, {0, 1, kMethodColors},        {8, 1, kMethodColors},
+      {8, 0, kMethodColors},         {30, 1, kMethodColors},       {30, 0, kMethodColors}};
+  for (const Case c : cases) {
+    SCOPED_TRACE(std::to_string(c.degrees) + " degrees, trap " + std::to_string(c.trap) + ", method " +
+                 std::to_string(c.method));
     LabelImage picture(120, 80);
     const double slope = std::tan(c.degrees * 3.14159265358979 / 180.0);
     int32_t lastX = 10;
@@ -149,7 +157,7 @@ TEST_F(VectorizeTest, ThinDiagonalLinesAreNotDroppedAsDust) {
       lastX = x;
     }
     const ArtHandle raster = AddRaster(picture, {kWhite, kBlack});
-    UseSettings(kMethodBlackAndWhite, 1.5, /*ignoreDust=*/8, c.trap, /*includeWhite=*/0);
+    UseSettings(c.method, 1.5, /*ignoreDust=*/8, c.trap, /*includeWhite=*/0);
     VectorizeRequest request{};
     request.target = raster;
     ASSERT_EQ(RunVectorize(request), kNoError);
@@ -160,7 +168,8 @@ TEST_F(VectorizeTest, ThinDiagonalLinesAreNotDroppedAsDust) {
       for (const auto& ring : shape.rings) {
         double low = 1e300, high = -1e300;
         for (const auto& point : ring) low = std::min(low, point[0]), high = std::max(high, point[0]);
-        for (int32_t x = std::max(0, static_cast<int32_t>(low)); x < std::min<double>(high, picture.width); ++x)
+        for (int32_t x = std::max(0, static_cast<int32_t>(low)); x < std::min<double>(high, picture.width);
+             ++x)
           reached[static_cast<size_t>(x)] = true;
       }
     }
