@@ -89,7 +89,8 @@ void FillGreyRamp(PaletteEntry* palette, int32_t count) {
 }
 
 // The depth for a palette of n entries.
-[[nodiscard]] ErrorCode ChoosePaletteDepth(int32_t n, bool singleEntryAllowed, int16_t requested, int16_t* depth) {
+[[nodiscard]] ErrorCode ChoosePaletteDepth(int32_t n, bool singleEntryAllowed, int16_t requested,
+                                           int16_t* depth) {
   if (requested != 0 && requested != 1 && requested != 4 && requested != 8) return kRasterBitsError;
   if (n > kMaxPaletteEntries) return kRasterBitsError;
   if (n < 2 && !singleEntryAllowed) return kRasterBitsError;
@@ -150,7 +151,8 @@ ErrorCode OffscreenImage::Create(const PixelRect& rect, int16_t colorSpace, int1
   if (palette != nullptr) {
     if (palette->entries.size() > static_cast<size_t>(kMaxPaletteEntries)) return kRasterBitsError;
     paletteCount = static_cast<int32_t>(palette->entries.size());
-    if (ErrorCode error = ChoosePaletteDepth(paletteCount, palette->singleEntryAllowed, requestedDepth, &depth))
+    if (ErrorCode error =
+            ChoosePaletteDepth(paletteCount, palette->singleEntryAllowed, requestedDepth, &depth))
       return error;
   } else {
     if (ErrorCode error = ChooseSpaceDepth(colorSpace, requestedDepth, &depth, &paletteCount)) return error;
@@ -162,8 +164,7 @@ ErrorCode OffscreenImage::Create(const PixelRect& rect, int16_t colorSpace, int1
 
   // The blocks go straight into the image, so that one Release() frees
   // whatever a failure leaves behind.
-  if (ErrorCode error =
-          Build(width, height, depth, static_cast<int32_t>(stride), paletteCount, palette)) {
+  if (ErrorCode error = Build(width, height, depth, static_cast<int32_t>(stride), paletteCount, palette)) {
     Release();
     return error;
   }

@@ -23,10 +23,9 @@
 // path that leaves a scope holding an image frees it.
 #pragma once
 
-#include <vector>
-
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "contorneum/colour_types.h"
 #include "contorneum/raster_suites.h"

@@ -355,7 +355,8 @@ bool NextContour(FaceGraph* graph, uint32_t k, uint8_t* d, uint32_t* value, uint
 
 // Drops a region the filter does not keep: every contour's reference to it
 // is cleared, then it is disposed of.
-[[nodiscard]] ErrorCode DropRegion(FaceGraph* graph, MemHandle region, const std::vector<uint32_t>& contours) {
+[[nodiscard]] ErrorCode DropRegion(FaceGraph* graph, MemHandle region,
+                                   const std::vector<uint32_t>& contours) {
   for (uint32_t c : contours) {
     if (graph->ContourAt(c).leftRegion != region && graph->ContourAt(c).rightRegion != region) continue;
     Contour& contour = graph->ChangeContour(c);
@@ -391,9 +392,10 @@ struct SmallFace {
 // one fragment of a bigger shape: then it goes to *small as well. Its
 // contours are gathered here and written once: the background of a page of
 // text borders every glyph.
-[[nodiscard]] ErrorCode WalkFace(FaceGraph* graph, uint32_t j, const RegionSettings& settings, int64_t stepBudget,
-                                 std::vector<MemHandle>* regions, std::vector<SmallFace>* small,
-                                 std::vector<SmallFace>* keptHoles, bool* finished) {
+[[nodiscard]] ErrorCode WalkFace(FaceGraph* graph, uint32_t j, const RegionSettings& settings,
+                                 int64_t stepBudget, std::vector<MemHandle>* regions,
+                                 std::vector<SmallFace>* small, std::vector<SmallFace>* keptHoles,
+                                 bool* finished) {
   *finished = false;
   uint32_t value = kPixelUnset;
   uint32_t current = kNoContour;
@@ -489,8 +491,8 @@ struct SmallFace {
 // whose boundary is one loop goes as dust removal would have taken it, else
 // with Trap an outer walk waits for its neighbours to absorb it, else it is
 // dropped.
-[[nodiscard]] ErrorCode SettleSmallFaces(ContourGraph* graph, FaceGraph* faceGraph, const RegionSettings& settings,
-                                         const std::vector<SmallFace>& small,
+[[nodiscard]] ErrorCode SettleSmallFaces(ContourGraph* graph, FaceGraph* faceGraph,
+                                         const RegionSettings& settings, const std::vector<SmallFace>& small,
                                          const std::vector<SmallFace>& keptHoles,
                                          std::vector<MemHandle>* regions, std::vector<MemHandle>* dust,
                                          ProgressMeter* progress) {
@@ -520,7 +522,8 @@ struct SmallFace {
     groupArea[i] = headers[i].area < 0 ? -static_cast<int64_t>(headers[i].area) : headers[i].area;
     for (uint32_t c : *contours[i]) {
       for (uint32_t junction : {faceGraph->StartOf(c), faceGraph->EndOf(c)}) {
-        const auto [it, inserted] = touching.try_emplace({junction, headers[i].value, headers[i].area >= 0}, i);
+        const auto [it, inserted] =
+            touching.try_emplace({junction, headers[i].value, headers[i].area >= 0}, i);
         if (inserted) continue;
         const size_t a = find(i);
         const size_t b = find(it->second);
@@ -627,7 +630,8 @@ struct SmallFace {
 [[nodiscard]] ErrorCode TouchesAnotherContour(MemHandle junction, MemHandle contour, bool* touches) {
   std::vector<MemHandle> entries;
   if (ErrorCode error = ReadAllHandles(junction, kJunctionHeaderSize, &entries)) return error;
-  *touches = std::any_of(entries.begin(), entries.end(), [contour](MemHandle entry) { return entry != contour; });
+  *touches =
+      std::any_of(entries.begin(), entries.end(), [contour](MemHandle entry) { return entry != contour; });
   return kNoError;
 }
 
@@ -705,7 +709,8 @@ ErrorCode BuildRegions(ContourGraph* graph, const RegionSettings& settings, Prog
   if (graph->JunctionList() == 0 || graph->ContourList() == 0) return kVectorizeError;
   if (ErrorCode error = graph->ResetRegionList()) return error;
   if (progress != nullptr) progress->SetStageWork(0);
-  if (ErrorCode error = RemoveDust(graph, settings.minimumSurface, settings.method != kMethodColors, progress))
+  if (ErrorCode error =
+          RemoveDust(graph, settings.minimumSurface, settings.method != kMethodColors, progress))
     return error;
   if (ErrorCode error = JoinContours(graph, progress)) return error;
 

@@ -105,9 +105,10 @@ void FillBox(const Painter& paint, int32_t x0, int32_t y0, int32_t w, int32_t h,
   }
 }
 
-const std::vector<Rgb> kFlatColours{{255, 255, 255}, {230, 25, 75}, {60, 180, 75},  {255, 225, 25}, {0, 130, 200},
-                                    {245, 130, 48},  {145, 30, 180}, {70, 240, 240}, {240, 50, 230}, {210, 245, 60},
-                                    {0, 128, 128},   {170, 110, 40}, {0, 0, 128}};
+const std::vector<Rgb> kFlatColours{{255, 255, 255}, {230, 25, 75},  {60, 180, 75},  {255, 225, 25},
+                                    {0, 130, 200},   {245, 130, 48}, {145, 30, 180}, {70, 240, 240},
+                                    {240, 50, 230},  {210, 245, 60}, {0, 128, 128},  {170, 110, 40},
+                                    {0, 0, 128}};
 
 Painter PainterOf(RgbImage& image) {
   return [&image](int32_t x, int32_t y, uint32_t value) {
@@ -209,8 +210,10 @@ RgbImage PaintShapes(int32_t side, const std::vector<Shape>& shapes) {
   RgbImage image(side, side, kWhite);
   for (const Shape& s : shapes) {
     const double reach = std::max(s.a, s.b) + 1;
-    const int x0 = std::max(0, static_cast<int>(s.cx - reach)), x1 = std::min(side, static_cast<int>(s.cx + reach) + 1);
-    const int y0 = std::max(0, static_cast<int>(s.cy - reach)), y1 = std::min(side, static_cast<int>(s.cy + reach) + 1);
+    const int x0 = std::max(0, static_cast<int>(s.cx - reach)),
+              x1 = std::min(side, static_cast<int>(s.cx + reach) + 1);
+    const int y0 = std::max(0, static_cast<int>(s.cy - reach)),
+              y1 = std::min(side, static_cast<int>(s.cy + reach) + 1);
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
         if (InsideShape(s, x + 0.5, y + 0.5)) image.Set(x, y, kBlack);
@@ -345,11 +348,12 @@ TEST_F(OutputHashTest, EveryOutputMatchesTheCommittedList) {
 
   // Every image in every method at the default settings.
   std::vector<HashCase> cases;
-  std::vector<std::string> inputs{"example.png",          "text-small.pbm",  "clipart-small.pbm",
-                                  "poster-small.png",     "noise-small.pbm", "dithered-small.pbm"};
+  std::vector<std::string> inputs{"example.png",      "text-small.pbm",  "clipart-small.pbm",
+                                  "poster-small.png", "noise-small.pbm", "dithered-small.pbm"};
   for (const SourceImage& source : drawn) inputs.push_back(source.name);
   for (const std::string& input : inputs) {
-    for (size_t m = 0; m < kMethods.size(); ++m) cases.push_back({input + "." + kMethodNames[m], input, kMethods[m]});
+    for (size_t m = 0; m < kMethods.size(); ++m)
+      cases.push_back({input + "." + kMethodNames[m], input, kMethods[m]});
   }
   // The fidelity cases' own settings.
   const std::vector<std::string> palette{"--method", "colors", "--palette", "palette.txt"};
@@ -373,14 +377,15 @@ TEST_F(OutputHashTest, EveryOutputMatchesTheCommittedList) {
   std::map<std::string, std::string> actual;
   for (const HashCase& c : cases) {
     const std::string output = c.name + ".svg";
-    const ProcessRun run =
-        RunVectorize(With({c.input, "-o", output, "--jobs", "1"}, c.options), Work(), folder_.Path() / "config");
+    const ProcessRun run = RunVectorize(With({c.input, "-o", output, "--jobs", "1"}, c.options), Work(),
+                                        folder_.Path() / "config");
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
     actual[c.name] = Sha256(ReadWholeFile(Work() / output));
   }
 
   const std::filesystem::path listPath = CONTORNEUM_OUTPUT_HASHES;
-  if (const char* update = std::getenv("CONTORNEUM_UPDATE_OUTPUT_HASHES"); update != nullptr && *update == '1') {
+  if (const char* update = std::getenv("CONTORNEUM_UPDATE_OUTPUT_HASHES");
+      update != nullptr && *update == '1') {
     std::ofstream out(listPath);
     out << "# SHA-256 of contorneum vectorize's SVG per case of tests/e2e/output_hash_test.cpp.\n"
            "# Regenerate with scripts/update-output-hashes after a change meant to alter the output.\n";
