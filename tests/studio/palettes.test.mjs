@@ -351,6 +351,15 @@ test('Help opens the tool\'s help page in a new tab; About shows the About box, 
     assert.equal(tab.url(), `https://contorneum.org/help/en/${c.page}`);
     await tab.close();
   }
+  // The host's selection tool leaves the plug-in's tools; Help then opens the
+  // start page.
+  await sp.selectTool(NO_TOOL);
+  const started = context.waitForEvent('page', { timeout: 15_000 });
+  await chooseMenu(sp, HELP);
+  const start = await started;
+  await start.waitForLoadState();
+  assert.equal(start.url(), 'https://contorneum.org/help/en/');
+  await start.close();
 
   await chooseMenu(sp, ABOUT);
   const state = await studio.waitForState((s) => s.dialogs.length === 1, 'the About box');
