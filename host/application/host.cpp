@@ -310,7 +310,7 @@ ErrorCode Host::UndoChanges() {
 }
 
 int32_t Host::PaintPalettes() {
-  if (messageDepth_ > 0 || contextDepth_ > 0) return 0;
+  if (messageDepth_ > 0 || contextDepth_ > 0 || undoHistory_.InTransaction()) return 0;
   const int32_t painted = PaintPendingItems(palettes_);
   // What a draw procedure invalidated in the views (the preview bounds).
   if (painted > 0) DrawAnnotations();

@@ -6,9 +6,11 @@
 #include "formats/atomic_output_file.h"
 #include "formats/document_output.h"
 #include "formats/pdf_eps_writer.h"
+#include "formats/png_writer.h"
 #include "formats/svg_writer.h"
 #include "toolkit/colour_picker.h"
 #include "toolkit/host_pictures.h"
+#include "toolkit/item_painting.h"
 
 namespace contorneum::host {
 namespace {
@@ -408,6 +410,13 @@ Json PaletteEvent(StudioHostContext& context, const Json& body) {
       used = entry >= 0 && item->ChooseMenuEntry(static_cast<size_t>(entry));
     } else if (action == "step") {
       used = item->Step(body.value("steps", 1), body.value("large", false));
+    } else if (action == "track") {
+      // The mouse on an item the plug-in tracks, in the item's dialog units.
+      static const std::map<std::string, int32_t, std::less<>> kPhases = {
+          {"down", kToolkitTrackDown}, {"drag", kToolkitTrackDrag}, {"up", kToolkitTrackUp}};
+      const auto phase = kPhases.find(body.at("phase").get<std::string>());
+      used = phase != kPhases.end() &&
+             item->Track(phase->second, ViewPoint{body.at("h").get<int32_t>(), body.at("v").get<int32_t>()});
     } else if (action == "select") {
       ListBox* list = item->list();
       if (list == nullptr) {
@@ -458,6 +467,31 @@ Json DragEvent(StudioHostContext& context, const Json& body) {
     return answer;
   }
   return Json{{"ok", false}, {"error", "unknown drag phase"}};
+}
+
+// A menu command of the plug-in, by the name it registered.
+Json ChooseMenu(StudioHostContext& context, const Json& body) {
+  MenuItem* item = context.host.registrations().FindMenuItem(body.at("item").get<std::string>());
+  if (item == nullptr) return Json{{"ok", false}, {"error", "no such menu item"}};
+  return Outcome(context, Undoable(context, [&] { return context.host.ChooseMenuItem(item->ref()); }));
+}
+
+// An item's last drawing as a PNG, one pixel per dialog unit.
+StudioResponse ItemDrawing(Host& host, const std::string& paletteName, int64_t itemId) {
+  const Dialog* palette = host.palettes().Find(paletteName);
+  const DialogItem* item = palette != nullptr && itemId > 0 && itemId <= INT32_MAX
+                               ? palette->Item(static_cast<int32_t>(itemId))
+                               : nullptr;
+  if (item == nullptr || item->paintCount() == 0) return NotFound();
+  const ItemPicture picture = ComposeItemPicture(*item);
+  RasterArt raster;
+  if (raster.Allocate(RasterFormat{RasterColorSpace::kRgb, 8, false},
+                      PixelRect{0, 0, std::max(picture.width, 1), std::max(picture.height, 1)}) != kNoError)
+    return Failure("the picture is too large", 500);
+  std::copy(picture.rgb.begin(), picture.rgb.end(), raster.Pixels().begin());
+  StatusOr<std::vector<uint8_t>> png = EncodePng(raster);
+  if (!png.ok()) return Failure(png.message(), 500);
+  return StudioResponse{200, "image/png", std::string(png.value().begin(), png.value().end()), {}};
 }
 
 Json SaveBack(StudioHostContext& context) {
@@ -541,6 +575,12 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
     read([&](StudioHostContext& context) { response = JsonResponse(SwatchesJson(context.host.document())); });
   } else if (path == "/api/palettes") {
     read([&](StudioHostContext& context) { response = JsonResponse(PalettesJson(context.host)); });
+  } else if (path == "/api/item-drawing") {
+    const auto palette = request.query.find("palette");
+    const auto item = request.query.find("item");
+    const std::optional<int64_t> id = item == request.query.end() ? std::nullopt : ParseInteger(item->second);
+    if (palette == request.query.end() || !id) return Failure("item-drawing needs ?palette=NAME&item=N", 400);
+    read([&](StudioHostContext& context) { response = ItemDrawing(context.host, palette->second, *id); });
   } else if (path == "/api/save") {
     const auto named = request.query.find("format");
     const std::string format = named == request.query.end() ? "svg" : named->second;
@@ -572,7 +612,7 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
     static const char* const kActing[] = {"/api/tool", "/api/mouse",     "/api/undo",   "/api/redo",
                                           "/api/open", "/api/save-back", "/api/layer",  "/api/palette",
                                           "/api/drag", "/api/about",     "/api/dialog", "/api/cancel",
-                                          "/api/quit"};
+                                          "/api/quit",      "/api/menu"};
     for (const char* acting : kActing) {
       if (path == acting) return Failure("method not allowed", 405);
     }
@@ -605,6 +645,7 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
        }},
       {"/api/palette", PaletteEvent},
       {"/api/drag", DragEvent},
+      {"/api/menu", ChooseMenu},
   };
   Json answer;
   bool ran = false;
@@ -648,7 +689,7 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
     if (action == kActions.end()) {
       return path == "/api/state" || path == "/api/document.svg" || path == "/api/selection" ||
                      path == "/api/overlay" || path == "/api/palettes" || path == "/api/swatches" ||
-                     path == "/api/save"
+                     path == "/api/save" || path == "/api/item-drawing"
                  ? Failure("method not allowed", 405)
                  : NotFound();
     }

@@ -1,5 +1,6 @@
 #include "studio/studio_session.h"
 
+#include <cctype>
 #include <exception>
 
 #include "formats/image_document.h"
@@ -26,6 +27,22 @@ Document EmptyDocument() {
   LayerId layer;
   [[maybe_unused]] const ErrorCode added = document.NewLayer(kImageLayerName, 0, &layer);
   return document;
+}
+
+// A query value with everything but letters, digits and "-_.~" escaped.
+std::string QueryValue(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string escaped;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.' || c == '~') {
+      escaped += static_cast<char>(c);
+    } else {
+      escaped += '%';
+      escaped += kHex[c >> 4];
+      escaped += kHex[c & 15];
+    }
+  }
+  return escaped;
 }
 
 nlohmann::json Bounds(const ViewRect& rect) {
@@ -86,6 +103,14 @@ nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* res
       {"menu", item.menu()},
       {"default", item.isDefault()},
   };
+  // An item the plug-in draws itself shows its last drawing, under an
+  // address that changes with every paint.
+  json["tracks"] = item.trackProc() != nullptr;
+  json["drawing"] = item.paintCount() > 0 ? nlohmann::json("/api/item-drawing?palette=" +
+                                                           QueryValue(item.dialog().name()) + "&item=" +
+                                                           std::to_string(item.id()) + "&paint=" +
+                                                           std::to_string(item.paintCount()))
+                                          : nlohmann::json(nullptr);
   json["value"] = nullptr;
   if (item.kind() == ItemKind::kSpinEdit) {
     try {
@@ -216,7 +241,10 @@ void StudioSession::HostThread(std::promise<Status>& started) {
       new StudioHostContext{host, document_, currentTool_, dialogs_, shownDialogs_, [this] { return cancelSeen_.load(); }});
 
   Status status = StartHost(host);
-  if (status.ok()) Publish();
+  if (status.ok()) {
+    host.PaintPalettes();
+    Publish();
+  }
   const bool running = status.ok();
   started.set_value(std::move(status));
 
@@ -271,6 +299,8 @@ void StudioSession::Execute(Command& command) {
   }
   try {
     command.work(*context_);
+    // The toolkit paints what the command invalidated, as after any event.
+    if (acts) host_->PaintPalettes();
   } catch (const std::exception&) {
     // A malformed value is refused before it gets here; nothing a command
     // throws may end the host thread.
@@ -335,6 +365,8 @@ void StudioSession::Publish() {
   }
   nlohmann::json dialogs = nlohmann::json::array();
   for (const Dialog* dialog : dialogs_) dialogs.push_back(StudioDialogJson(*dialog, host.resources()));
+  nlohmann::json menus = nlohmann::json::array();
+  for (const auto& item : host.registrations().menuItems) menus.push_back({{"name", item->name}, {"text", item->text}});
   const UndoHistory& history = host.undoHistory();
   const auto text = [](size_t count, const std::string& text, const char* fallback) {
     return count == 0 ? nlohmann::json(nullptr) : nlohmann::json(text.empty() ? fallback : text);
@@ -352,6 +384,7 @@ void StudioSession::Publish() {
       {"undo", text(history.UndoCount(), history.UndoText(), "Undo")},
       {"redo", text(history.RedoCount(), history.RedoText(), "Redo")},
       {"dialogs", std::move(dialogs)},
+      {"menus", std::move(menus)},
       {"beeps", host.beepCount()},
       {"openedUrls", host.openedUrls()},
   };

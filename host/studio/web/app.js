@@ -9,6 +9,7 @@ import { LayersPanel } from './layers.js';
 import { DialogLayer } from './dialogs.js';
 import { PaletteLayer } from './palettes.js';
 import { SwatchesPanel } from './swatches.js';
+import { PluginMenus } from './preview.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -60,6 +61,7 @@ const swatches = new SwatchesPanel($('swatches'));
 // Addresses the host opened (help pages) open in new tabs; those opened
 // before the page loaded are not opened again.
 let openedUrls = null;
+const menus = new PluginMenus($('plugin-menus'), (item) => act('/api/menu', {item}));
 
 // Acting requests are only sent while the host takes them.
 function act(url, body) {
@@ -104,6 +106,7 @@ function applyState(next) {
 
   layers.update(next.layers, !busy);
   updateCommands(next, doc);
+  menus.update(next.menus, !busy);
   updateProgress(next.progress);
   dialogs.busy = busy;
   dialogs.update(next.dialogs);

@@ -3,6 +3,8 @@
 // built once per id and kind and then only updated, so a field being typed in
 // keeps its focus and text while the host's state moves on.
 
+import { extraItemBuilders } from './preview.js';
+
 export const UNIT = 1.5;  // pixels per dialog unit
 
 export class ItemSurface {
@@ -83,6 +85,7 @@ export class ItemSurface {
       'text-edit': () => this.edit(item, false),
       'list-box': () => this.listBox(item),
       colour: () => this.colour(item),
+      ...extraItemBuilders(this, item),
     };
     const node = (builders[item.kind] || (() => this.text(item)))();
     node.root.classList.add('tk-item', `tk-${item.kind}`);
