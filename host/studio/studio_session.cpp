@@ -298,7 +298,13 @@ void StudioSession::Execute(Command& command) {
     shownDialogs_.clear();
   }
   try {
+    const uint64_t changes = host_->document().ChangeCount();
     command.work(*context_);
+    // A drawing program tells its plug-ins when the selection may have
+    // changed (the preview follows it); this host cannot tell a selection
+    // change from another, so any change of the document counts.
+    if (acts && host_->messageDepth() == 0 && host_->document().ChangeCount() != changes)
+      [[maybe_unused]] const ErrorCode notified = host_->Notify(kNotifierArtSelectionChanged);
     // The toolkit paints what the command invalidated, as after any event.
     if (acts) host_->PaintPalettes();
   } catch (const std::exception&) {

@@ -497,10 +497,7 @@ ErrorCode RenderPathPreview(ImageRef image, PluginGlobals& globals) {
     } else if (ErrorCode error = MarkedBounds(result, resultMarks, &after)) {
       return error;
     }
-    // Simplify Path's result keeps no selected anchor where it merged, so
-    // like Sharpen Corners it is framed together with its source.
-    const bool withSource =
-        globals.ShowOriginal != 0 || tool == kSharpenCornersTool || tool == kSimplifyPathTool;
+    const bool withSource = globals.ShowOriginal != 0 || tool == kSharpenCornersTool;
     shown = withSource ? Union(shown, after) : after;
   }
   if (EmptyRect(shown)) return kNoError;
