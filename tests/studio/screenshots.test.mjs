@@ -70,6 +70,32 @@ const states = [
     },
   },
   {
+    name: 'preview-palette',
+    // The preview palette beside the Vectorize page: the example classified
+    // in black and white, before anything is traced.
+    file: () => exampleImage(),
+    async reach(sp) {
+      const { menus } = await sp.studio.state();
+      const index = menus.findIndex((m) => m.text === 'Show Contorneum Preview');
+      await sp.clickElement(`[data-test="menu-${index}"]`);
+      await sp.selectTool(VECTORIZE_TOOL);
+      await sp.page.waitForFunction(() => {
+        const image = document.querySelector('[data-test="palette-ContorneumPreviewDialog-item-1"] img');
+        return image && !image.hidden && image.complete && image.naturalWidth > 0;
+      }, null, { timeout: 15_000 });
+      // Below the Vectorize page, by its title bar, as a user would lay them out.
+      const settings = await sp.page.locator('[data-test="palette-ContorneumToolSetupDialog"]').boundingBox();
+      const bar = await sp.page.locator('[data-test="palette-ContorneumPreviewDialog-title"]').boundingBox();
+      await sp.mouse.move(bar.x + 20, bar.y + bar.height / 2);
+      await sp.mouse.down();
+      await sp.mouse.move(settings.x + 20, settings.y + settings.height + 8 + bar.height / 2, { steps: 5 });
+      await sp.mouse.up();
+      await sp.studio.waitForIdle();
+      await sp.settle();
+      await compareWithReference(this.t, sp, this.name);
+    },
+  },
+  {
     name: 'error-dialog',
     // One grey everywhere: Extract Colors finds fewer than two colours.
     file: (folder) => {
