@@ -66,7 +66,8 @@ void RefreshAfterSettingsChange(benchmark::State& state) {
     return std::string();
   };
   const std::string png = PhotoPng(2000);
-  const std::string opened = api.Handle(StudioRequest{"POST", "/api/open", {{"name", "photo.png"}}, png}).body;
+  const std::string opened =
+      api.Handle(StudioRequest{"POST", "/api/open", {{"name", "photo.png"}}, png}).body;
   if (nlohmann::json::parse(opened)["ok"] != true) {
     state.SkipWithError(opened.c_str());
     return;
@@ -76,16 +77,19 @@ void RefreshAfterSettingsChange(benchmark::State& state) {
   // Colours for the Colors method, from the image itself (Alt-click).
   post("/api/mouse", {{"type", "down"}, {"h", 1000}, {"v", 1000}, {"alt", true}, {"zoom", 1}});
   post("/api/mouse", {{"type", "up"}, {"h", 1000}, {"v", 1000}, {"alt", true}, {"zoom", 1}});
-  post("/api/palette", {{"palette", kPreview}, {"item", 6}, {"action", "text"}, {"text", std::to_string(state.range(0))}});
+  post("/api/palette",
+       {{"palette", kPreview}, {"item", 6}, {"action", "text"}, {"text", std::to_string(state.range(0))}});
 
   int32_t method = 0;
   size_t bytes = 0;
   for (auto _ : state) {
     const std::string before = drawing();
     method = method == 0 ? 1 : 0;
-    const nlohmann::json answer = post("/api/palette", {{"palette", kSettings}, {"item", 6 + method}, {"action", "click"}});
+    const nlohmann::json answer =
+        post("/api/palette", {{"palette", kSettings}, {"item", 6 + method}, {"action", "click"}});
     const std::string after = drawing();
-    const StudioResponse picture = api.Handle(StudioRequest{"GET", "/api/item-drawing", {{"palette", kPreview}, {"item", "1"}}, {}});
+    const StudioResponse picture =
+        api.Handle(StudioRequest{"GET", "/api/item-drawing", {{"palette", kPreview}, {"item", "1"}}, {}});
     state.PauseTiming();
     if (answer["ok"] != true || after.empty() || after == before || picture.status != 200) {
       state.SkipWithError(("no new picture: " + answer.dump()).c_str());
