@@ -84,6 +84,9 @@ const states = [
         return image && !image.hidden && image.complete && image.naturalWidth > 0;
       }, null, { timeout: 15_000 });
       // Below the Vectorize page, by its title bar, as a user would lay them out.
+      await sp.page.locator('[data-test="palette-ContorneumToolSetupDialog-item-12"]')
+        .waitFor({ state: 'visible', timeout: 15_000 });
+      await sp.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       const settings = await sp.page.locator('[data-test="palette-ContorneumToolSetupDialog"]').boundingBox();
       const bar = await sp.page.locator('[data-test="palette-ContorneumPreviewDialog-title"]').boundingBox();
       await sp.mouse.move(bar.x + 20, bar.y + bar.height / 2);
