@@ -10,45 +10,69 @@
 namespace contorneum {
 namespace {
 
-// The initial line may walk this many tolerances before it scans directions.
-constexpr double kInitialWalk = 2.5;
+// Where each number comes from: "rule" marks a number that defines the
+// segmentation as designed (its growth, trims and checks as the method gives
+// them); "measured" marks one chosen here on traced shapes, with what it
+// mended. Lengths are in tolerances (multiples of TOL) unless said otherwise.
+
+// Rule: the initial line walks this far from its start before it checks
+// candidate ends by direction (so that the first pixel steps never decide).
+constexpr double kInitialWalkTolerances = 2.5;
 // A direction larger than any atan2, so that the first candidate is checked.
 constexpr double kNoDirection = 1e8;
-// Arc growth stops when the radial deviations add up to this many tolerances.
-constexpr double kMaxAccumulatedDeviation = 8;
-// An arc that ends shorter than the line by more than this much (in
-// tolerances) is not taken.
-constexpr double kArcShortfall = 0.1;
-// The hook trim: window 0.3 of the piece within 2.5 .. 7 tolerances.
+// Rule: arc growth stops when the signed radial deviations of the vertices
+// from the circle add up to this much (a polygon that drifts off to one side).
+constexpr double kMaxSummedDeviationTolerances = 8;
+// Rule: a grown arc is taken only if its arc length falls short of the line's
+// by less than this.
+constexpr double kArcShortfallTolerances = 0.1;
+// Rule, hook trim: the window walked back from a grown piece's end is this
+// share of the piece, clamped to the two lengths below (the upper tested
+// first); it runs on pieces longer than kHookMinPieceTolerances whose radius
+// exceeds kHookMinRadiusTolerances, and stops at a vertex lying this far
+// behind the end along the end tangent (kHookBackTolerances).
 constexpr double kHookWindowShare = 0.3;
-constexpr double kHookWindowMin = 2.5;
-constexpr double kHookWindowMax = 7;
-constexpr double kHookMinLength = 2;
-constexpr double kHookMinRadius = 3;
-constexpr double kHookBackward = 0.5;
-// The error trim: window 0.167 of the piece within 2 .. 4.5 tolerances.
-constexpr double kErrorWindowShare = 0.167;
-constexpr double kErrorWindowMin = 2;
-constexpr double kErrorWindowMax = 4.5;
-constexpr double kErrorMinLength = 3;
-constexpr double kErrorMinRadius = 4;
-constexpr double kErrorSmall = 0.4;
-constexpr double kErrorGain = 0.15;
-// The end error looks back over 0.2 of the piece, at most 7 tolerances.
-constexpr double kEndWindowShare = 0.2;
-constexpr double kEndWindowMax = 7;
+constexpr double kHookWindowMinTolerances = 2.5;
+constexpr double kHookWindowMaxTolerances = 7;
+constexpr double kHookMinPieceTolerances = 2;
+constexpr double kHookMinRadiusTolerances = 3;
+constexpr double kHookBackTolerances = 0.5;
+// Rule, error trim: the window is this share of the piece (0.167, about a
+// sixth), clamped as above; it runs on pieces longer than
+// kTrimMinPieceTolerances with a radius above kTrimMinRadiusTolerances. It
+// stops trimming once the end error is below kSmallEndErrorTolerances and one
+// more vertex would lower it by less than kMinEndErrorGainTolerances.
+constexpr double kTrimWindowShare = 0.167;
+constexpr double kTrimWindowMinTolerances = 2;
+constexpr double kTrimWindowMaxTolerances = 4.5;
+constexpr double kTrimMinPieceTolerances = 3;
+constexpr double kTrimMinRadiusTolerances = 4;
+constexpr double kSmallEndErrorTolerances = 0.4;
+constexpr double kMinEndErrorGainTolerances = 0.15;
+// Rule: the end error is the weighted mean squared deviation over the last
+// fifth of the piece, at most this many tolerances; weights summing to no
+// more than kMinWeightSum give no error.
+constexpr double kEndErrorWindowShare = 0.2;
+constexpr double kEndErrorWindowMaxTolerances = 7;
 constexpr double kMinWeightSum = 1e-8;
-// Handles of a straight piece lie at 0.2 of its length.
+// Rule: a straight piece's handles lie at this share of its length.
 constexpr double kStraightHandleShare = 0.2;
+// Rule: an arc sweeping less than twice this (radians) has no handle length
+// of its own and is drawn straight.
 constexpr double kMinHalfSweep = 1e-8;
-// A line is refitted as a circle only when the circle bends off its chord by
-// at least this many tolerances.
-constexpr double kMinLineBend = 0.5;
-// ... or when it turns by 5 degrees or more (a small corner arc, or a part
-// of a large circle).
-constexpr double kMaxLineSweep = 0.087266462599716;
-// A closed loop starts at a vertex turning by more than 45 degrees, if any,
-// else at a side of at least an eighth of its length (a circle has neither).
+// Measured: a line that no arc grew is refitted as a circle by the trims; it
+// stays straight when that circle stands off its chord by less than this
+// many tolerances and turns by less than kMaxNearlyStraightSweep (5 degrees,
+// in radians). A side that had taken in one vertex of a corner arc had become
+// a circle of radius 3000 to 8000 px, bulging 0.5 px with a jump in
+// curvature at the corner; at 15 degrees a 23 px piece of an 84 px circle was
+// kept straight, a flat spot.
+constexpr double kMinLineBendTolerances = 0.5;
+constexpr double kMaxNearlyStraightSweep = 0.087266462599716;
+// Measured: a closed loop starts at a vertex turning by more than 45 degrees
+// (in radians), if any, else where a side of at least this share of the
+// perimeter begins; started at vertex 0, a triangle's apex kept a short arc
+// that the tangent pass curled and a rounded rectangle's arc was split.
 constexpr double kMinStartCornerTurn = 0.785398163397448;
 constexpr double kMinStartSideShare = 0.125;
 
@@ -105,90 +129,94 @@ void FinishInitialLine(const Segmenter& seg, FitPrimitive* piece) {
 // along the line from S through it, up to the vertex before the first that
 // leaves it, turns back, or is the candidate.
 int32_t WalkAlongAcceptedLine(const Segmenter& seg, int32_t first, int32_t accepted, int32_t candidate) {
-  const Point2 s = seg.V(first);
+  const Point2 start = seg.V(first);
   const Point2 end = seg.V(accepted);
-  double u = Distance(end, s);
-  int32_t k = seg.outline.Next(accepted);
+  double farthest = Distance(end, start);
+  int32_t vertex = seg.outline.Next(accepted);
   for (int32_t steps = 0; steps < seg.outline.count; ++steps) {
-    if (k == candidate) break;
-    if (DistanceFromLine(seg.V(k), s, end) > seg.tolerance) break;
-    const double distance = Distance(seg.V(k), s);
-    if (distance < u - seg.backtrack) break;
-    u = distance;
-    k = seg.outline.Next(k);
+    if (vertex == candidate) break;
+    if (DistanceFromLine(seg.V(vertex), start, end) > seg.tolerance) break;
+    const double distance = Distance(seg.V(vertex), start);
+    if (distance < farthest - seg.backtrack) break;
+    farthest = distance;
+    vertex = seg.outline.Next(vertex);
   }
-  int32_t last = seg.outline.Previous(k);
+  int32_t last = seg.outline.Previous(vertex);
   if (last == first) last = seg.outline.Next(first);
   return last;
 }
 
 enum class CandidateResult { kPassed, kDecided };
 
-// Checks the candidate end w against the chord from S to v(w); on a decision
-// the piece's last is set.
-CandidateResult CheckCandidate(const Segmenter& seg, FitPrimitive* piece, int32_t w, int32_t* accepted,
-                               double* u) {
+// Checks the candidate end against the chord from the piece's start to it,
+// `farthest` being the largest distance from the start walked so far; on a
+// decision the piece's last is set.
+CandidateResult CheckCandidate(const Segmenter& seg, FitPrimitive* piece, int32_t candidate,
+                               int32_t* accepted, double* farthest) {
   const int32_t first = piece->first;
-  const Point2 s = seg.V(first);
-  const Point2 end = seg.V(w);
-  for (int32_t i = seg.outline.Next(first), steps = 0; steps < seg.outline.count;
-       i = seg.outline.Next(i), ++steps) {
+  const Point2 start = seg.V(first);
+  const Point2 end = seg.V(candidate);
+  for (int32_t vertex = seg.outline.Next(first), steps = 0; steps < seg.outline.count;
+       vertex = seg.outline.Next(vertex), ++steps) {
     // Compared as array indices, as the walk never wraps before the stop.
-    if (i >= *accepted) {
-      const double distance = Distance(seg.V(i), s);
-      if (distance < *u - seg.backtrack) {
-        piece->last = seg.outline.Previous(i);
+    if (vertex >= *accepted) {
+      const double distance = Distance(seg.V(vertex), start);
+      if (distance < *farthest - seg.backtrack) {
+        piece->last = seg.outline.Previous(vertex);
         return CandidateResult::kDecided;
       }
-      *u = distance;
+      *farthest = distance;
     }
-    if (i == w) {
-      if (w == seg.stop) {
-        piece->last = w;
+    if (vertex == candidate) {
+      if (candidate == seg.stop) {
+        piece->last = candidate;
         return CandidateResult::kDecided;
       }
-      *accepted = w;
+      *accepted = candidate;
       return CandidateResult::kPassed;
     }
-    if (DistanceFromLine(seg.V(i), s, end) <= seg.tolerance) continue;
-    piece->last = *accepted == w ? w : WalkAlongAcceptedLine(seg, first, *accepted, w);
+    if (DistanceFromLine(seg.V(vertex), start, end) <= seg.tolerance) continue;
+    piece->last =
+        *accepted == candidate ? candidate : WalkAlongAcceptedLine(seg, first, *accepted, candidate);
     return CandidateResult::kDecided;
   }
-  piece->last = w;
+  piece->last = candidate;
   return CandidateResult::kDecided;
 }
 
 void BuildInitialLine(const Segmenter& seg, FitPrimitive* piece) {
   const int32_t first = piece->first;
-  const Point2 s = seg.V(first);
-  double u = 0;
-  int32_t b = first;
-  double budget = kInitialWalk * seg.tolerance;
+  const Point2 start = seg.V(first);
+  double farthest = 0;
+  int32_t walked = first;
+  double budget = kInitialWalkTolerances * seg.tolerance;
   while (budget > 0) {
-    b = seg.outline.Next(b);
-    const double distance = Distance(seg.V(b), s);
-    if (distance < u - seg.backtrack) {
-      piece->last = seg.outline.Previous(b);
+    walked = seg.outline.Next(walked);
+    const double distance = Distance(seg.V(walked), start);
+    if (distance < farthest - seg.backtrack) {
+      piece->last = seg.outline.Previous(walked);
       FinishInitialLine(seg, piece);
       return;
     }
-    if (b == seg.stop) {
-      piece->last = b;
+    if (walked == seg.stop) {
+      piece->last = walked;
       FinishInitialLine(seg, piece);
       return;
     }
-    u = distance;
-    budget -= seg.Len(b);
+    farthest = distance;
+    budget -= seg.Len(walked);
   }
-  int32_t accepted = b;
+  int32_t accepted = walked;
   double previousDirection = kNoDirection;
-  for (int32_t w = b, steps = 0; steps <= seg.outline.count; w = seg.outline.Next(w), ++steps) {
-    const double direction = DirectionOf(seg.V(w) - s);
-    if (w != seg.stop && std::fabs(NormalizeAngle(direction - previousDirection)) <= kDirectionScanStep) {
+  for (int32_t candidate = walked, steps = 0; steps <= seg.outline.count;
+       candidate = seg.outline.Next(candidate), ++steps) {
+    const double direction = DirectionOf(seg.V(candidate) - start);
+    if (candidate != seg.stop &&
+        std::fabs(NormalizeAngle(direction - previousDirection)) <= kDirectionScanStep) {
       continue;
     }
     previousDirection = direction;
-    if (CheckCandidate(seg, piece, w, &accepted, &u) == CandidateResult::kDecided) {
+    if (CheckCandidate(seg, piece, candidate, &accepted, &farthest) == CandidateResult::kDecided) {
       FinishInitialLine(seg, piece);
       return;
     }
@@ -206,95 +234,99 @@ double SagittaChordLimit(double radius, double tolerance) {
   return 2 * std::sqrt(radicand);
 }
 
-void GrowAlongCircle(const Segmenter& seg, FitPrimitive* s) {
-  const int32_t first = s->first;
+void GrowAlongCircle(const Segmenter& seg, FitPrimitive* grown) {
+  const int32_t first = grown->first;
   const Point2 start = seg.V(first);
-  const Point2 centre{s->arc.centreX, s->arc.centreY};
-  const double radius = s->arc.radius;
+  const Point2 centre{grown->arc.centreX, grown->arc.centreY};
+  const double radius = grown->arc.radius;
   const double tol = seg.tolerance;
   const double chordLimit = SagittaChordLimit(radius, tol);
-  double sum = 0;
+  double walkedLength = 0;
   double deviation = 0;
-  double far = 0;
-  int32_t q = first;
-  int32_t b = seg.outline.Next(first);
+  double farthest = 0;
+  int32_t previous = first;
+  int32_t vertex = seg.outline.Next(first);
   bool stopped = false;
   for (int32_t steps = 0; steps < seg.outline.count; ++steps) {
-    sum += seg.Len(b);
-    const Point2 vb = seg.V(b);
+    walkedLength += seg.Len(vertex);
+    const Point2 atVertex = seg.V(vertex);
     // Past a quarter turn from the start.
-    if (Dot(vb - centre, start - centre) < 0) {
+    if (Dot(atVertex - centre, start - centre) < 0) {
       stopped = true;
       break;
     }
-    const double e = Distance(vb, centre) - radius;
-    if (std::fabs(e) > tol) {
+    const double radialError = Distance(atVertex, centre) - radius;
+    if (std::fabs(radialError) > tol) {
       stopped = true;
       break;
     }
-    deviation += e;
-    if (std::fabs(deviation) > kMaxAccumulatedDeviation * tol) {
+    deviation += radialError;
+    if (std::fabs(deviation) > kMaxSummedDeviationTolerances * tol) {
       stopped = true;
       break;
     }
-    if (sum > tol) {
-      const double d = Distance(vb, start);
-      if (d < far - seg.backtrack) {
+    if (walkedLength > tol) {
+      const double fromStart = Distance(atVertex, start);
+      if (fromStart < farthest - seg.backtrack) {
         stopped = true;
         break;
       }
-      far = d;
+      farthest = fromStart;
     }
-    const Point2 vq = seg.V(q);
-    if (seg.Len(b) > chordLimit && Dot(vb - vq, vb - centre) > 0 && Dot(vb - vq, vq - centre) < 0) {
+    const Point2 atPrevious = seg.V(previous);
+    if (seg.Len(vertex) > chordLimit && Dot(atVertex - atPrevious, atVertex - centre) > 0 &&
+        Dot(atVertex - atPrevious, atPrevious - centre) < 0) {
       // The side passes the point of the circle nearest to it.
-      const double e2 = DistanceFromLine(centre, vq, vb) - radius;
-      if (std::fabs(e2) > tol) {
+      const double sideError = DistanceFromLine(centre, atPrevious, atVertex) - radius;
+      if (std::fabs(sideError) > tol) {
         stopped = true;
         break;
       }
-      deviation += e2;
-      if (std::fabs(deviation) > kMaxAccumulatedDeviation * tol) {
+      deviation += sideError;
+      if (std::fabs(deviation) > kMaxSummedDeviationTolerances * tol) {
         stopped = true;
         break;
       }
     }
-    if (b == seg.stop) break;
-    q = b;
-    b = seg.outline.Next(b);
+    if (vertex == seg.stop) break;
+    previous = vertex;
+    vertex = seg.outline.Next(vertex);
   }
   if (stopped) {
-    s->last = q;
-    sum -= seg.Len(b);
+    grown->last = previous;
+    walkedLength -= seg.Len(vertex);
   } else {
-    s->last = b;
+    grown->last = vertex;
   }
-  if (s->last == first) {
-    s->len = 0;
-    s->arc.arcLength = 0;
+  if (grown->last == first) {
+    grown->len = 0;
+    grown->arc.arcLength = 0;
     return;
   }
-  s->len = static_cast<float>(sum);
+  grown->len = static_cast<float>(walkedLength);
   const double startDirection = DirectionOf(start - centre);
-  const double endDirection = DirectionOf(seg.V(s->last) - centre);
+  const double endDirection = DirectionOf(seg.V(grown->last) - centre);
   const double sweep = NormalizeAngle(endDirection - startDirection);
   const double quarter = sweep > 0 ? kRightAngle : -kRightAngle;
-  s->arc.sweep = static_cast<float>(sweep);
-  s->arc.arcLength = static_cast<float>(radius * std::fabs(sweep));
-  s->arc.startAngle = static_cast<float>(NormalizeAngle(startDirection + quarter));
-  s->arc.endAngle = static_cast<float>(NormalizeAngle(endDirection + quarter));
+  grown->arc.sweep = static_cast<float>(sweep);
+  grown->arc.arcLength = static_cast<float>(radius * std::fabs(sweep));
+  grown->arc.startAngle = static_cast<float>(NormalizeAngle(startDirection + quarter));
+  grown->arc.endAngle = static_cast<float>(NormalizeAngle(endDirection + quarter));
 }
 
 // Whether the arc took the piece farther than its initial line.
 bool GrowArc(const Segmenter& seg, FitPrimitive* piece) {
-  FitPrimitive s = *piece;
+  FitPrimitive candidate = *piece;
   bool grown = false;
   for (int32_t steps = 0; steps < seg.outline.count; ++steps) {
-    if (!FitCircleThroughPiece(seg, s.first, s.last, s.len, &s.arc)) return grown;
-    GrowAlongCircle(seg, &s);
-    if (!(s.len > piece->len && s.arc.arcLength - piece->arc.arcLength > -kArcShortfall * seg.tolerance))
+    if (!FitCircleThroughPiece(seg, candidate.first, candidate.last, candidate.len, &candidate.arc))
       return grown;
-    *piece = s;
+    GrowAlongCircle(seg, &candidate);
+    if (!(candidate.len > piece->len &&
+          candidate.arc.arcLength - piece->arc.arcLength > -kArcShortfallTolerances * seg.tolerance)) {
+      return grown;
+    }
+    *piece = candidate;
     grown = true;
     if (piece->last == seg.stop) return grown;
   }
@@ -303,29 +335,32 @@ bool GrowArc(const Segmenter& seg, FitPrimitive* piece) {
 
 void TrimHook(const Segmenter& seg, FitPrimitive* piece) {
   const double tol = seg.tolerance;
-  double m = ClampWindow(kHookWindowShare * piece->len, kHookWindowMin * tol, kHookWindowMax * tol);
-  FitPrimitive s = *piece;
-  if (!(kHookMinLength * tol < s.len && seg.Len(s.last) < m && kHookMinRadius * tol < s.arc.radius)) return;
+  double window = ClampWindow(kHookWindowShare * piece->len, kHookWindowMinTolerances * tol,
+                              kHookWindowMaxTolerances * tol);
+  FitPrimitive trimmed = *piece;
+  if (!(kHookMinPieceTolerances * tol < trimmed.len && seg.Len(trimmed.last) < window &&
+        kHookMinRadiusTolerances * tol < trimmed.arc.radius))
+    return;
   const Point2 endVertex = seg.V(piece->last);
   const Point2 tangent = UnitAt(piece->arc.endAngle);
   double best = 0;
   int32_t bestEnd = piece->last;
   float bestLen = piece->len;
-  int32_t l = piece->last;
+  int32_t end = piece->last;
   for (;;) {
-    m -= seg.Len(l);
-    s.len = static_cast<float>(s.len - seg.Len(l));
-    l = seg.outline.Previous(l);
+    window -= seg.Len(end);
+    trimmed.len = static_cast<float>(trimmed.len - seg.Len(end));
+    end = seg.outline.Previous(end);
     // Never trims the piece down to nothing.
-    if (l == piece->first) break;
-    const double e = Dot(seg.V(l) - endVertex, tangent);
-    if (e <= -kHookBackward * tol) break;
-    if (e > best) {
-      best = e;
-      bestLen = s.len;
-      bestEnd = l;
+    if (end == piece->first) break;
+    const double ahead = Dot(seg.V(end) - endVertex, tangent);
+    if (ahead <= -kHookBackTolerances * tol) break;
+    if (ahead > best) {
+      best = ahead;
+      bestLen = trimmed.len;
+      bestEnd = end;
     }
-    if (!(kHookMinLength * tol < s.len && seg.Len(l) < m)) break;
+    if (!(kHookMinPieceTolerances * tol < trimmed.len && seg.Len(end) < window)) break;
   }
   if (bestEnd == piece->last) return;
   piece->last = bestEnd;
@@ -334,31 +369,35 @@ void TrimHook(const Segmenter& seg, FitPrimitive* piece) {
 }
 
 double EndError(const Segmenter& seg, const FitPrimitive& piece) {
-  const double window = std::min(kEndWindowShare * piece.len, kEndWindowMax * seg.tolerance);
-  int32_t b = piece.last;
-  if (seg.Len(b) > window) return 0;
+  const double window =
+      std::min(kEndErrorWindowShare * piece.len, kEndErrorWindowMaxTolerances * seg.tolerance);
+  int32_t vertex = piece.last;
+  if (seg.Len(vertex) > window) return 0;
   const Point2 centre{piece.arc.centreX, piece.arc.centreY};
   const Point2 from = seg.V(piece.first);
   const Point2 to = seg.V(piece.last);
   double remaining = window;
   double sum = 0;
   double weights = 0;
-  while (b != piece.first && seg.Len(b) <= remaining) {
-    remaining -= seg.Len(b);
-    b = seg.outline.Previous(b);
-    const double deviation =
-        IsCurve(piece) ? Distance(seg.V(b), centre) - piece.arc.radius : DistanceFromLine(seg.V(b), from, to);
-    sum += seg.outline.Weight(b) * deviation * deviation;
-    weights += seg.outline.Weight(b);
+  while (vertex != piece.first && seg.Len(vertex) <= remaining) {
+    remaining -= seg.Len(vertex);
+    vertex = seg.outline.Previous(vertex);
+    const double deviation = IsCurve(piece) ? Distance(seg.V(vertex), centre) - piece.arc.radius
+                                            : DistanceFromLine(seg.V(vertex), from, to);
+    sum += seg.outline.Weight(vertex) * deviation * deviation;
+    weights += seg.outline.Weight(vertex);
   }
   return weights > kMinWeightSum ? sum / weights : 0;
 }
 
 void TrimEndError(const Segmenter& seg, FitPrimitive* piece) {
   const double tol = seg.tolerance;
-  double m = ClampWindow(kErrorWindowShare * piece->len, kErrorWindowMin * tol, kErrorWindowMax * tol);
-  FitPrimitive s = *piece;
-  if (!(kErrorMinLength * tol < s.len && seg.Len(s.last) < m && kErrorMinRadius * tol < s.arc.radius)) return;
+  double window = ClampWindow(kTrimWindowShare * piece->len, kTrimWindowMinTolerances * tol,
+                              kTrimWindowMaxTolerances * tol);
+  FitPrimitive trimmed = *piece;
+  if (!(kTrimMinPieceTolerances * tol < trimmed.len && seg.Len(trimmed.last) < window &&
+        kTrimMinRadiusTolerances * tol < trimmed.arc.radius))
+    return;
   // The arc growth leaves the flag of the initial line on a piece that holds
   // a circle; measured against its chord, a grown arc always looks poor at
   // its end and would lose its last vertices, which end a corner arc short of
@@ -366,20 +405,22 @@ void TrimEndError(const Segmenter& seg, FitPrimitive* piece) {
   FitPrimitive measured = *piece;
   SetArcFlag(&measured, piece->arc.radius < kStraightRadius);
   double error = EndError(seg, measured);
-  int32_t l = piece->last;
+  int32_t end = piece->last;
   for (;;) {
-    m -= seg.Len(l);
-    s.len = static_cast<float>(s.len - seg.Len(l));
-    l = seg.outline.Previous(l);
-    if (l == piece->first) break;
-    s.last = l;
-    SetArcFlag(&s, FitCircleThroughPiece(seg, s.first, l, s.len, &s.arc));
-    if (s.arc.radius <= kErrorMinRadius * tol) break;
-    const double trimmedError = EndError(seg, s);
-    if (std::fabs(error) < kErrorSmall * tol && error - trimmedError < kErrorGain * tol) break;
+    window -= seg.Len(end);
+    trimmed.len = static_cast<float>(trimmed.len - seg.Len(end));
+    end = seg.outline.Previous(end);
+    if (end == piece->first) break;
+    trimmed.last = end;
+    SetArcFlag(&trimmed, FitCircleThroughPiece(seg, trimmed.first, end, trimmed.len, &trimmed.arc));
+    if (trimmed.arc.radius <= kTrimMinRadiusTolerances * tol) break;
+    const double trimmedError = EndError(seg, trimmed);
+    if (std::fabs(error) < kSmallEndErrorTolerances * tol &&
+        error - trimmedError < kMinEndErrorGainTolerances * tol)
+      break;
     error = trimmedError;
-    *piece = s;
-    if (!(kErrorMinLength * tol < s.len && seg.Len(l) < m)) break;
+    *piece = trimmed;
+    if (!(kTrimMinPieceTolerances * tol < trimmed.len && seg.Len(end) < window)) break;
   }
 }
 
@@ -389,14 +430,14 @@ double Sagitta(const ArcGeometry& arc) {
 }
 
 void ExtendToMinimumLength(const Segmenter& seg, FitPrimitive* piece) {
-  int32_t j = piece->last;
-  while (piece->len < seg.tolerance && j != seg.stop) {
-    j = seg.outline.Next(j);
-    piece->len = static_cast<float>(piece->len + seg.Len(j));
+  int32_t end = piece->last;
+  while (piece->len < seg.tolerance && end != seg.stop) {
+    end = seg.outline.Next(end);
+    piece->len = static_cast<float>(piece->len + seg.Len(end));
   }
-  if (j == piece->last && IsCurve(*piece)) return;
-  piece->last = j;
-  SetArcFlag(piece, FitCircleThroughPiece(seg, piece->first, j, piece->len, &piece->arc));
+  if (end == piece->last && IsCurve(*piece)) return;
+  piece->last = end;
+  SetArcFlag(piece, FitCircleThroughPiece(seg, piece->first, end, piece->len, &piece->arc));
 }
 
 // A rest of the outline shorter than the tolerance, left between the piece's
@@ -426,7 +467,9 @@ void TakeShortRest(const Segmenter& seg, FitPrimitive* piece) {
 // stays straight.
 void KeepNearlyStraightLine(const Segmenter& seg, FitPrimitive* piece) {
   if (!IsCurve(*piece)) return;
-  if (!(Sagitta(piece->arc) < kMinLineBend * seg.tolerance && std::fabs(piece->arc.sweep) < kMaxLineSweep)) return;
+  if (!(Sagitta(piece->arc) < kMinLineBendTolerances * seg.tolerance &&
+        std::fabs(piece->arc.sweep) < kMaxNearlyStraightSweep))
+    return;
   FinishInitialLine(seg, piece);
 }
 
@@ -497,7 +540,8 @@ void StartAtSharpestCorner(const Outline& outline) {
     }
   }
   double perimeter = 0;
-  for (int32_t i = 0; i < outline.count; ++i) perimeter += Distance(outline.At(outline.Next(i)), outline.At(i));
+  for (int32_t i = 0; i < outline.count; ++i)
+    perimeter += Distance(outline.At(outline.Next(i)), outline.At(i));
   int32_t start = 0;
   if (sharpest >= 0) {
     start = sharpest;

@@ -18,12 +18,15 @@ namespace contorneum {
 // Pieces the primitive list grows by.
 inline constexpr int32_t kPrimitiveChunk = 32;
 
-// Arcs of this radius or more (pixels) become straight pieces.
+// Rules of the segmentation's arc check and line scan (fixed by the method,
+// not tuned here). Arcs of this radius or more (pixels) become straight
+// pieces.
 inline constexpr double kMaxArcRadius = 20000;
-// Arcs sweeping at most one degree become straight pieces.
+// Arcs sweeping at most one degree (in radians, to 15 digits as the rule
+// writes it; pi / 180 differs in the last bits) become straight pieces.
 inline constexpr double kMinArcSweep = 0.017453292519943;
-// A change of direction of more than half a degree makes the initial line
-// check a new candidate end.
+// A change of direction of more than half a degree (radians, likewise) makes
+// the initial line check a new candidate end.
 inline constexpr double kDirectionScanStep = 0.008726646259972;
 
 // Cuts the outline (whose len and weight are computed) into pieces, appended
