@@ -303,10 +303,15 @@ void StudioSession::Execute(Command& command) {
     // A drawing program tells its plug-ins when the selection may have
     // changed (the preview follows it); this host cannot tell a selection
     // change from another, so any change of the document counts.
-    if (acts && host_->messageDepth() == 0 && host_->document().ChangeCount() != changes)
+    // Only between events: not while a modal dialog holds a message or a
+    // palette procedure open (then this command is one of its answers).
+    const bool between = command.kind == StudioCommandKind::kAct && host_->messageDepth() == 0 &&
+                         host_->contextDepth() == 0 && !host_->undoHistory().InTransaction();
+    // A cancelled run put the document back as it was: nothing to tell.
+    if (between && !cancelSeen_ && !cancel_ && host_->document().ChangeCount() != changes)
       [[maybe_unused]] const ErrorCode notified = host_->Notify(kNotifierArtSelectionChanged);
     // The toolkit paints what the command invalidated, as after any event.
-    if (acts) host_->PaintPalettes();
+    if (between) host_->PaintPalettes();
   } catch (const std::exception&) {
     // A malformed value is refused before it gets here; nothing a command
     // throws may end the host thread.

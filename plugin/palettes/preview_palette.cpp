@@ -38,6 +38,16 @@ constexpr int32_t kDockCode = 269312;
 constexpr int32_t kBarHeight = 4 + 30;
 constexpr ItemNumberFormat kZoomFormat = {0, kMaxPreviewZoom, 1, 4, kToolkitUnitNumber};
 
+// The size box keeps the palette at least this large (dialog units); the bar
+// below the area holds its items 8 units under the area, 16 high.
+constexpr ViewPoint kMinimumSize = {206, 62};
+constexpr ViewPoint kMaximumSize = {2048, 2048};
+constexpr int32_t kBarItemsOffset = 8;
+constexpr int32_t kBarItemHeight = 16;
+constexpr int32_t kZoomInWidth = 20;
+constexpr int32_t kEdgeMargin = 4;
+constexpr int32_t kSliderGap = 2;
+
 // The drag that scrolls the preview area: the last mouse position, in the
 // area's coordinates (one unit per image pixel), and whether it moved.
 ViewPoint gLastDragPoint{};
@@ -66,6 +76,38 @@ int32_t ItemNumber(ItemRef item) {
     if (Item(palette, id) == item) return id;
   }
   return 0;
+}
+
+// The area fills the palette's width and the height above the bar; the
+// check boxes and Zoom out keep their left positions on the bar, Zoom in goes
+// against the right and the slider fills the space between.
+void LayOutPreviewPalette(DialogRef palette, ViewPoint size) {
+  ItemRef area = Item(palette, kAreaItem);
+  if (area == nullptr) return;
+  const ViewRect areaBounds{0, 0, size.h, size.v - kBarHeight};
+  suites::Item()->SetBounds(area, &areaBounds);
+  const int32_t top = areaBounds.bottom + kBarItemsOffset;
+  for (int32_t id = kShowOriginalItem; id <= kZoomInItem; ++id) {
+    ItemRef item = Item(palette, id);
+    if (item == nullptr) continue;
+    ViewRect bounds{};
+    suites::Item()->GetBounds(item, &bounds);
+    bounds.top = top;
+    bounds.bottom = top + kBarItemHeight;
+    if (id == kZoomInItem) {
+      bounds.right = size.h - kEdgeMargin;
+      bounds.left = bounds.right - kZoomInWidth;
+    }
+    suites::Item()->SetBounds(item, &bounds);
+  }
+  ItemRef out = Item(palette, kZoomOutItem), slider = Item(palette, kZoomSliderItem);
+  if (out == nullptr || slider == nullptr) return;
+  ViewRect outBounds{}, sliderBounds{};
+  suites::Item()->GetBounds(out, &outBounds);
+  suites::Item()->GetBounds(slider, &sliderBounds);
+  sliderBounds.left = outBounds.right + kSliderGap;
+  sliderBounds.right = size.h - kEdgeMargin - kZoomInWidth - kSliderGap;
+  suites::Item()->SetBounds(slider, &sliderBounds);
 }
 
 // The bounds annotator shows while the palette does and Show bounds is on.
@@ -190,6 +232,16 @@ void NotifyPreviewPalette(DialogRef palette, ToolkitNotifierRef notifier) {
   } else if (notifiers.IsNotifierType(notifier, kToolkitHideWindowNotifier)) {
     error = SetMenuItemText(gPluginRef, gGlobals->previewMenuItem, kShowPreviewText);
     if (error == kNoError) error = ShowBoundsAnnotator(*gGlobals, false);
+  } else if (notifiers.IsNotifierType(notifier, kToolkitBoundsChangedNotifier)) {
+    // A new size: a picture of the new area's size, from its start.
+    ViewPoint size{};
+    suites::Dialog()->GetSize(palette, &size);
+    LayOutPreviewPalette(palette, size);
+    DiscardPreviewImage();
+    gGlobals->previewScrollOffsets[0] = 0;
+    gGlobals->previewScrollOffsets[1] = 0;
+    error = RefreshPreview();
+    suites::Dialog()->Invalidate(palette);
   } else if (notifiers.IsNotifierType(notifier, kToolkitMenuChosenNotifier)) {
     const int32_t entry = suites::Dialog()->GetChosenMenuEntry(palette);
     if (entry == kAboutEntry) error = ShowAboutBox(gPluginRef);
@@ -224,7 +276,18 @@ ErrorCode InitialisePreviewPalette(DialogRef palette) {
   ViewRect area{};
   if (ItemRef item = Item(palette, kAreaItem)) suites::Item()->GetBounds(item, &area);
   const PalettePlacement defaults{kDockGroupName, kDockCode, ViewPoint{area.right, area.bottom + kBarHeight}, false};
-  if (ReadPlacement(palette, kPreviewPaletteName, defaults)) suites::Dialog()->Show(palette, true);
+  suites::SizeBox()->EnableSizeBox(palette, true);
+  suites::SizeBox()->SetSizeConstraints(palette, kMinimumSize, kMaximumSize);
+  const bool visible = ReadPlacement(palette, kPreviewPaletteName, defaults);
+  ViewPoint size{};
+  suites::Dialog()->GetSize(palette, &size);
+  // A stored size the size box could not give is the default's.
+  if (size.h < kMinimumSize.h || size.v < kMinimumSize.v || size.h > kMaximumSize.h || size.v > kMaximumSize.v) {
+    size = defaults.size;
+    suites::Dialog()->SetSize(palette, size);
+  }
+  LayOutPreviewPalette(palette, size);
+  if (visible) suites::Dialog()->Show(palette, true);
   return kNoError;
 }
 

@@ -368,6 +368,39 @@ TEST_F(PreviewPaletteTest, AMarqueeSelectsTheSameWhileThePreviewPaintsBetweenIts
   EXPECT_EQ(states, (std::vector<int>{0, 3, 1, 1, 1, 2, 0})) << LastDialogLine();
 }
 
+// The size box: the area takes the new size, the bar's items follow, and the
+// next picture is made at the new size from an unscrolled start.
+TEST_F(RasterPreviewTest, ResizingLaysTheItemsOutAndStartsANewPictureUnscrolled) {
+  OpenBands();
+  StartShown();
+  ASSERT_EQ(SelectTool(kVectorizeTool), kNoError);
+  ASSERT_EQ(host().PaintPalettes(), 1);
+  ASSERT_TRUE(Preview().sizeBoxEnabled());
+  EXPECT_EQ(Preview().minimumSize().h, 206);
+  EXPECT_EQ(Preview().minimumSize().v, 62);
+  gGlobals->previewScrollOffsets[0] = 12;
+  ASSERT_TRUE(Preview().UserResize(ViewPoint{300, 250}));
+  EXPECT_EQ(PreviewImage(), nullptr) << "the cached picture is dropped";
+  EXPECT_EQ(gGlobals->previewScrollOffsets[0], 0);
+  const ViewRect area = Item(1).bounds();
+  EXPECT_EQ(area.right, 300);
+  EXPECT_EQ(area.bottom, 250 - 34);
+  EXPECT_EQ(Item(2).bounds().left, 4) << "the check boxes keep their places";
+  EXPECT_EQ(Item(2).bounds().top, area.bottom + 8);
+  EXPECT_EQ(Item(7).bounds().right, 296) << "Zoom in against the right";
+  EXPECT_EQ(Item(6).bounds().left, Item(5).bounds().right + 2);
+  EXPECT_EQ(Item(6).bounds().right, Item(7).bounds().left - 2);
+  ASSERT_EQ(host().PaintPalettes(), 1);
+  const host::ToolkitImage& picture = *host::ToolkitImage::FromRef(PreviewImage());
+  EXPECT_EQ(picture.width(), 300);
+  EXPECT_EQ(picture.height(), 216);
+  // Smaller than the constraints is refused by the size box.
+  ASSERT_TRUE(Preview().UserResize(ViewPoint{10, 10}));
+  EXPECT_EQ(Preview().size().h, 206);
+  EXPECT_EQ(Preview().size().v, 62);
+  EXPECT_EQ(Item(1).bounds().bottom, 62 - 34);
+}
+
 // Simplify Path's result is drawn on its own: the merged curve between the
 // ends that stay, framed by what the result marks.
 TEST_F(PreviewPaletteTest, TheSimplifyPathPreviewDrawsItsResult) {
