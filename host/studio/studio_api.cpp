@@ -549,6 +549,19 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
   const auto read = [&](const std::function<void(StudioHostContext&)>& work) {
     if (!session_.Run(StudioCommandKind::kRead, work)) response = Stopping();
   };
+  // The page's JSON views are refused at once while a run holds the host's
+  // thread: waiting, they would take the browser's few connections to this
+  // server and starve the state poll that shows the progress and its Cancel
+  // button. The page asks again when the run ends. The document's picture
+  // still waits: it is one request at a time.
+  const auto view = [&](const std::function<void(StudioHostContext&)>& work) {
+    if (session_.running()) {
+      // 200, so that the browser logs no failed load; the header says busy.
+      response = StudioResponse{200, "application/json", R"({"busy":true})", {{"X-Contorneum-Busy", "1"}}};
+      return;
+    }
+    read(work);
+  };
   if (path.starts_with("/icons/picture-") && path.ends_with(".svg")) {
     const std::optional<int64_t> id = ParseInteger(path.substr(15, path.size() - 19));
     if (!id) return NotFound();
@@ -568,13 +581,13 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
                           : Failure(svg.message(), 500);
     });
   } else if (path == "/api/selection") {
-    read([&](StudioHostContext& context) { response = JsonResponse(SelectionJson(context.host.document())); });
+    view([&](StudioHostContext& context) { response = JsonResponse(SelectionJson(context.host.document())); });
   } else if (path == "/api/overlay") {
-    read([&](StudioHostContext& context) { response = JsonResponse(OverlayJson(context.host)); });
+    view([&](StudioHostContext& context) { response = JsonResponse(OverlayJson(context.host)); });
   } else if (path == "/api/swatches") {
-    read([&](StudioHostContext& context) { response = JsonResponse(SwatchesJson(context.host.document())); });
+    view([&](StudioHostContext& context) { response = JsonResponse(SwatchesJson(context.host.document())); });
   } else if (path == "/api/palettes") {
-    read([&](StudioHostContext& context) { response = JsonResponse(PalettesJson(context.host)); });
+    view([&](StudioHostContext& context) { response = JsonResponse(PalettesJson(context.host)); });
   } else if (path == "/api/item-drawing") {
     const auto palette = request.query.find("palette");
     const auto item = request.query.find("item");

@@ -109,6 +109,9 @@ class StudioSession {
   // Whether a modal dialog or a run with progress is open: acting requests are
   // refused meanwhile.
   bool busy() const { return openDialogs_ > 0 || progressOpen_; }
+  // A run shows its progress and no dialog waits: the host's thread is inside
+  // the plug-in and answers no read until the run ends.
+  bool running() const { return openDialogs_ == 0 && progressOpen_; }
 
   // Asks the running operation to stop; the flag holds until the next acting
   // command starts.

@@ -31,8 +31,10 @@ export async function quit() {
 export async function getJson(url, signal) {
   const response = await fetch(url, { credentials: 'same-origin', cache: 'no-store', signal });
   if (!response.ok) throw new Error(`${url}: ${response.status}`);
+  if (response.headers.get('X-Contorneum-Busy')) throw new Error(`${url}: busy`);
   return response.json();
 }
+
 
 // Posts body as JSON; resolves to the host's answer, {ok:false} on failure.
 export async function post(url, body = {}) {

@@ -186,11 +186,19 @@ const parts = {
 // re-decodes a large document on every step.
 const deferred = new Set();
 
+// While a run holds the host's thread (its progress shows and no dialog
+// waits), the host answers no view of the document: a part that changed, or
+// whose last load failed, is asked for once the run ends.
 function refetch(next, previous) {
   const versions = next.versions && typeof next.versions === 'object' ? next.versions : null;
+  const running = Boolean(next.progress && next.progress.open) && !(Array.isArray(next.dialogs) && next.dialogs.length);
   for (const [name, part] of Object.entries(parts)) {
-    const changed = !previous || !versions || !lastVersions || versions[name] !== lastVersions[name];
+    const changed = part.stale || !previous || !versions || !lastVersions || versions[name] !== lastVersions[name];
     if (!changed) continue;
+    if (running) {
+      part.stale = true;
+      continue;
+    }
     if (view.pressed && name !== 'overlay') deferred.add(part);
     else load(part);
   }
@@ -213,8 +221,9 @@ async function load(part) {
     part.again = false;
     try {
       await part.load();
+      part.stale = false;
     } catch {
-      // The next state change asks again.
+      part.stale = true;  // the next state change asks again
     }
   } while (part.again && !api.isStopped());
   part.running = false;

@@ -238,8 +238,16 @@ TEST_F(StudioSessionTest, ACancelDuringALongVectorizationLeavesTheDocumentAsBefo
   std::thread run([&] { up = Post("/api/mouse", {{"type", "up"}, {"h", 600}, {"v", 600}}); });
   const Json running = WaitForState([](const Json& state) { return state["progress"]["open"] == true; });
   EXPECT_EQ(running["progress"]["open"], true) << running["progress"].dump();
-  // Acting is refused while the run is open; cancel is not.
+  // Acting is refused while the run is open; cancel is not. The page's JSON
+  // views answer busy at once rather than wait for the run (and hold the
+  // browser's connections that the state poll needs).
   EXPECT_EQ(api_->Handle(StudioRequest{"POST", "/api/undo", {}, "{}"}).status, 409);
+  for (const char* view : {"/api/palettes", "/api/selection", "/api/overlay", "/api/swatches"}) {
+    SCOPED_TRACE(view);
+    const StudioResponse answer = api_->Handle(StudioRequest{"GET", view, {}, ""});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(Json::parse(answer.body)["busy"], true);
+  }
   EXPECT_EQ(Post("/api/cancel")["ok"], true);
   run.join();
 
