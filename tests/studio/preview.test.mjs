@@ -71,10 +71,11 @@ async function showPreview(sp) {
   const { menus } = await sp.studio.state();
   const index = menus.findIndex((m) => m.text === 'Show Contorneum Preview');
   assert.ok(index >= 0, `the menu offers "Show Contorneum Preview": ${JSON.stringify(menus)}`);
+  await sp.clickElement('[data-test="window-menu"]');
   await sp.clickElement(`[data-test="menu-${index}"]`);
   await sp.page.locator(`[data-test="palette-${PREVIEW}"]`).waitFor({ state: 'visible', timeout: 15_000 });
   await sp.page.locator(`[data-test="menu-${index}"]`).filter({ hasText: 'Hide Contorneum Preview' })
-    .waitFor({ timeout: 15_000 });
+    .waitFor({ state: 'attached', timeout: 15_000 });
   // Out of the way of the tool-settings palette, which grows with its pages:
   // down to the bottom-right corner by its title bar.
   const title = sp.page.locator(`[data-test="palette-${PREVIEW}-title"]`);

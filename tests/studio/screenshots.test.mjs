@@ -77,6 +77,7 @@ const states = [
     async reach(sp) {
       const { menus } = await sp.studio.state();
       const index = menus.findIndex((m) => m.text === 'Show Contorneum Preview');
+      await sp.clickElement('[data-test="window-menu"]');
       await sp.clickElement(`[data-test="menu-${index}"]`);
       await sp.selectTool(VECTORIZE_TOOL);
       await sp.page.waitForFunction(() => {

@@ -61,7 +61,7 @@ const swatches = new SwatchesPanel($('swatches'));
 // Addresses the host opened (help pages) open in new tabs; those opened
 // before the page loaded are not opened again.
 let openedUrls = null;
-const menus = new PluginMenus($('plugin-menus'), (item) => act('/api/menu', {item}));
+const menus = new PluginMenus($('plugin-menus'), (item) => act('/api/menu', {item}), $('window-menu'));
 
 // Acting requests are only sent while the host takes them.
 function act(url, body) {

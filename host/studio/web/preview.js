@@ -152,11 +152,27 @@ function pictureCheckBox(surface, item) {
 
 // The plug-in's menu commands ("Show Contorneum Preview"), as the host's
 // Window menu would list them.
+// The plug-in's menu commands, in a Window menu of the menu bar: their texts
+// ("Show Contorneum Preview") are too long to sit in the bar side by side.
 export class PluginMenus {
-  constructor(element, choose) {
+  constructor(element, choose, opener) {
     this.element = element;
     this.choose = choose;
+    this.opener = opener;
     this.key = '';
+    if (opener) {
+      opener.addEventListener('click', (event) => {
+        event.stopPropagation();
+        this.show(this.element.hidden);
+      });
+      document.addEventListener('click', () => this.show(false));
+      document.addEventListener('keydown', (event) => { if (event.key === 'Escape') this.show(false); });
+    }
+  }
+
+  show(open) {
+    this.element.hidden = !open;
+    if (this.opener) this.opener.setAttribute('aria-expanded', open ? 'true' : 'false');
   }
 
   update(menus, enabled) {
@@ -170,10 +186,19 @@ export class PluginMenus {
         button.dataset.test = `menu-${index}`;
         button.textContent = menu.text || menu.name;
         button.title = menu.text || menu.name;
-        button.addEventListener('click', () => this.choose(menu.name));
+        button.setAttribute('role', 'menuitem');
+        button.addEventListener('click', (event) => {
+          event.stopPropagation();
+          this.show(false);
+          this.choose(menu.name);
+        });
         return button;
       }));
     }
     for (const button of this.element.querySelectorAll('button')) button.disabled = !enabled;
+    if (this.opener) {
+      this.opener.disabled = !enabled || list.length === 0;
+      if (this.opener.disabled) this.show(false);
+    }
   }
 }

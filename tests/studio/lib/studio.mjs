@@ -116,12 +116,19 @@ export class Studio {
     return { 'X-Contorneum-Token': this.token, ...extra };
   }
 
+  // While a run holds the host, its views answer busy at once: the tests
+  // read them as they are once the run has ended, as the page does.
   async get(apiPath) {
-    const response = await request(this.origin + apiPath, { headers: this.headers() });
-    if (response.status !== 200) {
-      throw new Error(`GET ${apiPath}: ${response.status} ${response.body.toString().slice(0, 300)}`);
+    const deadline = Date.now() + 120_000;
+    for (;;) {
+      const response = await request(this.origin + apiPath, { headers: this.headers() });
+      if (response.status !== 200) {
+        throw new Error(`GET ${apiPath}: ${response.status} ${response.body.toString().slice(0, 300)}`);
+      }
+      if (!response.headers['x-contorneum-busy']) return response;
+      if (Date.now() > deadline) throw new Error(`GET ${apiPath}: the host stayed busy for 120 s`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    return response;
   }
 
   async json(apiPath) {
@@ -162,8 +169,10 @@ export class Studio {
   }
 
   // Nothing running, no dialog: the host is ready for the next gesture.
+  // A long run ends a little after its last progress step; on a loaded
+  // machine that can take a while.
   waitForIdle(what = 'the host to be idle') {
-    return this.waitForState((s) => !s.progress?.open && (s.dialogs ?? []).length === 0, what);
+    return this.waitForState((s) => !s.progress?.open && (s.dialogs ?? []).length === 0, what, 90_000);
   }
 
   async stop() {
