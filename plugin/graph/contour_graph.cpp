@@ -51,6 +51,18 @@ ErrorCode ReadHandles(MemHandle handle, size_t headerSize, MemHandle* values, si
   return records.Close();
 }
 
+ErrorCode CopyHandles(MemHandle handle, size_t headerSize, std::vector<MemHandle>* values) {
+  HandleSpan<MemHandle> records;
+  if (ErrorCode error = records.Open(handle, headerSize)) return error;
+  try {
+    values->assign(records.begin(), records.end());
+  } catch (const std::bad_alloc&) {
+    (void)records.Close();
+    return kOutOfMemoryError;
+  }
+  return records.Close();
+}
+
 ErrorCode DisposeContour(MemHandle contour) {
   if (contour == 0) return kNoError;
   ErrorCode first = kNoError;
@@ -128,25 +140,82 @@ void ContourGraph::DisposeStaged() {
   for (MemHandle contour : stagedContours_) (void)DisposeContour(contour);
   for (const StagedJunction& junction : stagedJunctions_)
     (void)suites::Memory()->DisposeHandle(junction.handle);
-  stagedContours_.clear();
-  stagedJunctions_.clear();
-  stagedJunctionIndex_.clear();
+  // Give the memory back, not just the elements: a noisy scan stages millions.
+  stagedContours_ = {};
+  stagedJunctions_ = {};
+  stagedJunctionIndex_ = {};
+  stagedEnds_ = {};
   staging_ = false;
+}
+
+ErrorCode ContourGraph::GetJunction(JunctionRef junction, Junction* record) const {
+  if (junction.staged == 0) return ReadJunction(junction.handle, record);
+  *record = stagedJunctions_[junction.staged - 1].record;
+  return kNoError;
+}
+
+ErrorCode ContourGraph::SetJunction(JunctionRef junction, const Junction& record) {
+  if (junction.staged == 0) return WriteJunction(junction.handle, record);
+  stagedJunctions_[junction.staged - 1].record = record;
+  return kNoError;
+}
+
+ErrorCode ContourGraph::WriteStagedJunctions() {
+  // The ends grouped by junction, each junction's in the order they were
+  // made (a counting sort keeps it), as appending them one by one would.
+  std::vector<uint32_t> first;
+  std::vector<MemHandle> grouped;
+  try {
+    first.assign(stagedJunctions_.size() + 1, 0);
+    for (const StagedEnd& end : stagedEnds_) ++first[end.junction + 1];
+    for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    grouped.resize(stagedEnds_.size());
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    for (const StagedEnd& end : stagedEnds_) grouped[next[end.junction]++] = end.contour;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemoryError;
+  }
+  for (size_t i = 0; i < stagedJunctions_.size(); ++i) {
+    const StagedJunction& junction = stagedJunctions_[i];
+    const size_t ends = first[i + 1] - first[i];
+    const size_t size = kJunctionHeaderSize + ends * sizeof(MemHandle);
+    if (ErrorCode error = suites::Memory()->ResizeHandle(junction.handle, size)) return error;
+    HandleLock lock;
+    if (ErrorCode error = lock.Lock(junction.handle)) return error;
+    std::memcpy(lock.Bytes(), &junction.record, kJunctionHeaderSize);
+    // A trace that failed can leave a junction with no contour yet.
+    if (ends > 0) {
+      std::memcpy(lock.Bytes() + kJunctionHeaderSize, grouped.data() + first[i], ends * sizeof(MemHandle));
+    }
+    if (ErrorCode error = lock.Unlock()) return error;
+  }
+  return kNoError;
 }
 
 ErrorCode ContourGraph::CommitStaged() {
   if (!staging_) return kNoError;
-  std::sort(
-      stagedJunctions_.begin(), stagedJunctions_.end(),
-      [](const StagedJunction& a, const StagedJunction& b) { return CornerBefore(a.y, a.x, b.y, b.x); });
+  ErrorCode error = WriteStagedJunctions();
   std::vector<MemHandle> junctions;
-  junctions.reserve(stagedJunctions_.size());
-  for (const StagedJunction& junction : stagedJunctions_) junctions.push_back(junction.handle);
-  // The lists were empty when staging began.
-  ErrorCode error = AppendBytes(junctions_, junctions.data(), junctions.size() * sizeof(MemHandle));
+  if (error == kNoError) {
+    stagedEnds_ = {};
+    stagedJunctionIndex_ = {};
+    std::sort(stagedJunctions_.begin(), stagedJunctions_.end(),
+              [](const StagedJunction& a, const StagedJunction& b) {
+                return CornerBefore(a.record.y, a.record.x, b.record.y, b.record.x);
+              });
+    try {
+      junctions.reserve(stagedJunctions_.size());
+    } catch (const std::bad_alloc&) {
+      error = kOutOfMemoryError;
+    }
+  }
+  if (error == kNoError) {
+    for (const StagedJunction& junction : stagedJunctions_) junctions.push_back(junction.handle);
+    // The lists were empty when staging began.
+    error = AppendBytes(junctions_, junctions.data(), junctions.size() * sizeof(MemHandle));
+  }
   if (error == kNoError) {
     stagedJunctions_.clear();
-    stagedJunctionIndex_.clear();
     error = AppendBytes(contours_, stagedContours_.data(), stagedContours_.size() * sizeof(MemHandle));
     if (error == kNoError) stagedContours_.clear();
   }
@@ -167,27 +236,35 @@ ErrorCode ContourGraph::ResetRegionList() {
 }
 
 ErrorCode ContourGraph::FindOrCreateJunction(int32_t x, int32_t y, MemHandle* junction) {
-  *junction = 0;
+  JunctionRef found;
+  const ErrorCode error = FindOrCreateJunction(x, y, &found);
+  *junction = found.handle;
+  return error;
+}
+
+ErrorCode ContourGraph::FindOrCreateJunction(int32_t x, int32_t y, JunctionRef* junction) {
+  *junction = JunctionRef{};
   if (staging_) {
     const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32) | static_cast<uint32_t>(x);
     const auto found = stagedJunctionIndex_.find(key);
     if (found != stagedJunctionIndex_.end()) {
-      *junction = found->second;
+      *junction = JunctionRef{stagedJunctions_[found->second].handle, found->second + 1};
       return kNoError;
     }
-    const Junction record{x, y, 0, 0, {0, 0}};
+    // The handle is made now, so junctions keep their identity and order;
+    // its bytes are written at commit.
     MemHandle created = 0;
-    if (ErrorCode error = NewHandleFromData(&record, sizeof record, &created)) return error;
+    if (ErrorCode error = suites::Memory()->NewHandle(0, &created)) return error;
+    const auto index = static_cast<uint32_t>(stagedJunctions_.size());
     try {
-      stagedJunctions_.push_back(StagedJunction{y, x, created});
-      stagedJunctionIndex_.emplace(key, created);
+      stagedJunctions_.push_back(StagedJunction{created, Junction{x, y, 0, 0, {0, 0}}});
+      stagedJunctionIndex_.emplace(key, index);
     } catch (const std::bad_alloc&) {
-      if (stagedJunctions_.empty() || stagedJunctions_.back().handle != created) {
-        (void)suites::Memory()->DisposeHandle(created);
-      }
+      // The staged list owns the handle once it is in it.
+      if (stagedJunctions_.size() == index) (void)suites::Memory()->DisposeHandle(created);
       return kOutOfMemoryError;
     }
-    *junction = created;
+    *junction = JunctionRef{created, index + 1};
     return kNoError;
   }
   size_t count = 0;
@@ -204,7 +281,7 @@ ErrorCode ContourGraph::FindOrCreateJunction(int32_t x, int32_t y, MemHandle* ju
       Junction record;
       if (ErrorCode error = ReadJunction(probe, &record)) return error;
       if (record.x == x && record.y == y) {
-        *junction = probe;
+        junction->handle = probe;
         return list.Unlock();
       }
       if (CornerBefore(record.y, record.x, y, x)) {
@@ -223,11 +300,25 @@ ErrorCode ContourGraph::FindOrCreateJunction(int32_t x, int32_t y, MemHandle* ju
     (void)suites::Memory()->DisposeHandle(created);
     return error;
   }
-  *junction = created;
+  junction->handle = created;
   return kNoError;
 }
 
 ErrorCode ContourGraph::NewContour(const Contour& record, MemHandle* contour) {
+  // A staged junction is found by number; the handle is all a caller has.
+  const auto refOf = [this](MemHandle handle) {
+    JunctionRef ref{handle, 0};
+    if (staging_) {
+      for (size_t i = 0; i < stagedJunctions_.size(); ++i) {
+        if (stagedJunctions_[i].handle == handle) ref.staged = static_cast<uint32_t>(i + 1);
+      }
+    }
+    return ref;
+  };
+  return NewContour(record, refOf(record.startJunction), refOf(record.endJunction), contour);
+}
+
+ErrorCode ContourGraph::NewContour(const Contour& record, JunctionRef start, JunctionRef end, MemHandle* contour) {
   *contour = 0;
   MemHandle created = 0;
   if (ErrorCode error = NewHandleFromData(&record, sizeof record, &created)) {
@@ -235,14 +326,30 @@ ErrorCode ContourGraph::NewContour(const Contour& record, MemHandle* contour) {
     return error;
   }
   if (staging_) {
-    stagedContours_.push_back(created);
-  } else if (ErrorCode error = AppendValue(contours_, created)) {
+    try {
+      stagedContours_.push_back(created);
+    } catch (const std::bad_alloc&) {
+      (void)DisposeContour(created);
+      return kOutOfMemoryError;
+    }
+    *contour = created;
+    // Staged contours join staged junctions.
+    if (start.staged == 0 || end.staged == 0) return kVectorizeError;
+    try {
+      stagedEnds_.push_back(StagedEnd{start.staged - 1, created});
+      stagedEnds_.push_back(StagedEnd{end.staged - 1, created});
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemoryError;
+    }
+    return kNoError;
+  }
+  if (ErrorCode error = AppendValue(contours_, created)) {
     (void)DisposeContour(created);
     return error;
   }
   *contour = created;
-  if (ErrorCode error = AppendValue(record.startJunction, created)) return error;
-  return AppendValue(record.endJunction, created);
+  if (ErrorCode error = AppendValue(start.handle, created)) return error;
+  return AppendValue(end.handle, created);
 }
 
 }  // namespace contorneum

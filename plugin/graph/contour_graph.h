@@ -140,6 +140,11 @@ template <typename T>
 [[nodiscard]] ErrorCode ReadHandles(MemHandle handle, size_t headerSize, MemHandle* values, size_t capacity,
                                     size_t* count);
 
+// Every 32-bit record after the header, copied into values in one lock: a
+// stage walking a list it does not change reads it this way, not one lock
+// per entry.
+[[nodiscard]] ErrorCode CopyHandles(MemHandle handle, size_t headerSize, std::vector<MemHandle>* values);
+
 inline ErrorCode ReadContour(MemHandle contour, Contour* record) {
   return ReadRecord(contour, 0, record);
 }
@@ -254,9 +259,26 @@ class ContourGraph {
   MemHandle RegionList() const { return regions_; }
 
   // The junction at corner (x, y): found by binary search of the junction
-  // list (by y, then x; while staging, of the staged junctions), or made with no directions used, resume
-  // direction 0 and no contours, and inserted at the search's final place.
+  // list (by y, then x; while staging, of the staged junctions), or made with
+  // no directions used, resume direction 0 and no contours, and inserted at
+  // the search's final place.
   [[nodiscard]] ErrorCode FindOrCreateJunction(int32_t x, int32_t y, MemHandle* junction);
+
+  // While staging, a staged junction's header and its contour ends are kept
+  // in ordinary memory, found by number, and its handle stays empty until
+  // CommitStaged. A JunctionRef names a junction both ways (staged: its
+  // number plus one, 0 for a junction in the list) so tracing reaches the
+  // header wherever it is without a lookup by handle.
+  struct JunctionRef {
+    MemHandle handle = 0;
+    uint32_t staged = 0;
+  };
+  [[nodiscard]] ErrorCode FindOrCreateJunction(int32_t x, int32_t y, JunctionRef* junction);
+  [[nodiscard]] ErrorCode GetJunction(JunctionRef junction, Junction* record) const;
+  [[nodiscard]] ErrorCode SetJunction(JunctionRef junction, const Junction& record);
+  // NewContour for a record whose start and end junctions are these.
+  [[nodiscard]] ErrorCode NewContour(const Contour& record, JunctionRef start, JunctionRef end,
+                                     MemHandle* contour);
 
   // A new contour holding record, appended to the contour list, its handle
   // appended to the start junction's entries and then to the end junction's.
@@ -266,20 +288,29 @@ class ContourGraph {
 
  private:
   struct StagedJunction {
-    int32_t y;
-    int32_t x;
     MemHandle handle;
+    Junction record;
+  };
+  // A contour end at a staged junction, in the order NewContour made them.
+  struct StagedEnd {
+    uint32_t junction;  // index in stagedJunctions_
+    MemHandle contour;
   };
   void DisposeStaged();
+  // Writes every staged junction's header and contour ends into its handle.
+  [[nodiscard]] ErrorCode WriteStagedJunctions();
 
   MemHandle junctions_ = 0;
   MemHandle contours_ = 0;
   MemHandle regions_ = 0;
   bool staging_ = false;
   // In creation order, sorted by (y, x) when committed; a sorted insert per
-  // junction was quadratic on a noisy scan's million junctions.
+  // junction was quadratic on a noisy scan's million junctions. Growing each
+  // junction's handle by one contour end at a time, and locking it for every
+  // look at its header, was a fifth of tracing noise.
   std::vector<StagedJunction> stagedJunctions_;
-  std::unordered_map<uint64_t, MemHandle> stagedJunctionIndex_;  // (y << 32 | x) -> handle
+  std::unordered_map<uint64_t, uint32_t> stagedJunctionIndex_;  // (y << 32 | x) -> index
+  std::vector<StagedEnd> stagedEnds_;
   std::vector<MemHandle> stagedContours_;
 };
 

@@ -1,6 +1,8 @@
 #include "vectorize/boundary_tracing.h"
 
 #include <limits>
+#include <new>
+#include <map>
 
 #include "raster/handle_array.h"
 #include "vectorize/boundary_mask.h"
@@ -49,7 +51,7 @@ class Tracer {
   }
 
   // Begins a contour at junction start leaving in direction heading.
-  [[nodiscard]] ErrorCode BeginContour(MemHandle start, int32_t x, int32_t y, uint8_t heading) {
+  [[nodiscard]] ErrorCode BeginContour(ContourGraph::JunctionRef start, int32_t x, int32_t y, uint8_t heading) {
     if (ErrorCode error = runs_.Begin()) return error;
     if (ErrorCode error = runs_.Append(Run{x, y, 0, heading, 0})) return error;
     contourStart_ = start;
@@ -61,7 +63,16 @@ class Tracer {
   }
 
   // Ends the contour under construction at corner (x, y) and gives its end.
-  [[nodiscard]] ErrorCode CloseContour(int32_t x, int32_t y, MemHandle* end);
+  [[nodiscard]] ErrorCode CloseContour(int32_t x, int32_t y, ContourGraph::JunctionRef* end);
+
+  [[nodiscard]] ErrorCode AddPending(ContourGraph::JunctionRef junction) {
+    try {
+      pending_.emplace(junction.handle, junction.staged);
+    } catch (const std::bad_alloc&) {
+      return kOutOfMemoryError;
+    }
+    return kNoError;
+  }
 
   [[nodiscard]] ErrorCode PollProgress() {
     return progress_->Poll([this] { return workCount_ - CountSetBits(mask_); });
@@ -74,9 +85,12 @@ class Tracer {
   int64_t workCount_;
   int64_t stepBudget_;
 
-  OwnedHandle pending_;  // junctions with directions left to look at
+  // Junctions with directions left to look at, taken smallest handle first.
+  // Stage-local, so ordinary memory: a sorted handle grown and shrunk one
+  // junction at a time was a tenth of tracing noise.
+  std::map<MemHandle, uint32_t> pending_;  // handle -> JunctionRef::staged
   RunListWriter runs_;
-  MemHandle contourStart_ = 0;
+  ContourGraph::JunctionRef contourStart_;
   uint32_t leftValue_ = 0;
   uint32_t rightValue_ = 0;
   int64_t area_ = 0;
@@ -86,7 +100,7 @@ class Tracer {
 };
 
 template <typename Pixels>
-ErrorCode Tracer<Pixels>::CloseContour(int32_t x, int32_t y, MemHandle* end) {
+ErrorCode Tracer<Pixels>::CloseContour(int32_t x, int32_t y, ContourGraph::JunctionRef* end) {
   if (runLength_ > 0) {
     if (ErrorCode error = StoreRun(x, y)) return error;
     runLength_ = 0;
@@ -96,39 +110,39 @@ ErrorCode Tracer<Pixels>::CloseContour(int32_t x, int32_t y, MemHandle* end) {
   }
   if (ErrorCode error = graph_->FindOrCreateJunction(x, y, end)) return error;
   Junction junction;
-  if (ErrorCode error = ReadJunction(*end, &junction)) return error;
+  if (ErrorCode error = graph_->GetJunction(*end, &junction)) return error;
   junction.usedDirections |= static_cast<uint8_t>(1u << Reverse(lastStoredDirection_));
-  if (ErrorCode error = WriteJunction(*end, junction)) return error;
+  if (ErrorCode error = graph_->SetJunction(*end, junction)) return error;
 
   Contour contour{};
   contour.leftValue = leftValue_;
   contour.rightValue = rightValue_;
   contour.area = static_cast<int32_t>(area_);
-  contour.startJunction = contourStart_;
-  contour.endJunction = *end;
+  contour.startJunction = contourStart_.handle;
+  contour.endJunction = end->handle;
   if (ErrorCode error = runs_.Finish(&contour.runs)) return error;
   MemHandle made = 0;
-  if (ErrorCode error = graph_->NewContour(contour, &made)) return error;
-  return OrderedInsert(pending_.Get(), *end);
+  if (ErrorCode error = graph_->NewContour(contour, contourStart_, *end, &made)) return error;
+  return AddPending(*end);
 }
 
 template <typename Pixels>
 ErrorCode Tracer<Pixels>::TraceFrom(int32_t x0, int32_t y0) {
-  if (ErrorCode error = pending_.New(0)) return error;
+  pending_.clear();
   uint8_t heading = kRight;
   leftValue_ = pixels_(x0, y0 - 1);
   rightValue_ = pixels_(x0, y0);
 
-  MemHandle start = 0;
+  ContourGraph::JunctionRef start;
   if (ErrorCode error = graph_->FindOrCreateJunction(x0, y0, &start)) return error;
   {
     Junction junction;
-    if (ErrorCode error = ReadJunction(start, &junction)) return error;
+    if (ErrorCode error = graph_->GetJunction(start, &junction)) return error;
     junction.resumeDirection = TurnLeft(heading);
     junction.usedDirections |= static_cast<uint8_t>(1u << heading);
-    if (ErrorCode error = WriteJunction(start, junction)) return error;
+    if (ErrorCode error = graph_->SetJunction(start, junction)) return error;
   }
-  if (ErrorCode error = OrderedInsert(pending_.Get(), start)) return error;
+  if (ErrorCode error = AddPending(start)) return error;
   if (ErrorCode error = BeginContour(start, x0, y0, heading)) return error;
 
   int32_t x = x0;
@@ -176,19 +190,19 @@ ErrorCode Tracer<Pixels>::TraceFrom(int32_t x0, int32_t y0) {
       if (x == x0 && y == y0) break;
     }
 
-    MemHandle junction = 0;
+    ContourGraph::JunctionRef junction;
     if (ErrorCode error = CloseContour(x, y, &junction)) return error;
 
     // Choose the next contour: the first direction not yet taken at this
     // junction, else the next pending junction.
     Junction record;
-    if (ErrorCode error = ReadJunction(junction, &record)) return error;
+    if (ErrorCode error = graph_->GetJunction(junction, &record)) return error;
     for (;;) {
       if (record.usedDirections == kAllDirectionsUsed) {
-        if (ErrorCode error = OrderedRemove(pending_.Get(), junction)) return error;
-        junction = FirstValue(pending_.Get());
-        if (junction == 0) return kNoError;  // the network is traced
-        if (ErrorCode error = ReadJunction(junction, &record)) return error;
+        pending_.erase(junction.handle);
+        if (pending_.empty()) return kNoError;  // the network is traced
+        junction = ContourGraph::JunctionRef{pending_.begin()->first, pending_.begin()->second};
+        if (ErrorCode error = graph_->GetJunction(junction, &record)) return error;
         heading = record.resumeDirection;
         continue;
       }
@@ -201,15 +215,15 @@ ErrorCode Tracer<Pixels>::TraceFrom(int32_t x0, int32_t y0) {
       const uint32_t right = pixels_(record.x + step.rightX, record.y + step.rightY);
       if (left == right) {
         record.usedDirections |= static_cast<uint8_t>(1u << heading);
-        if (ErrorCode error = WriteJunction(junction, record)) return error;
+        if (ErrorCode error = graph_->SetJunction(junction, record)) return error;
         heading = TurnLeft(heading);
         continue;
       }
       record.resumeDirection = TurnLeft(heading);
       record.usedDirections |= static_cast<uint8_t>(1u << heading);
-      if (ErrorCode error = WriteJunction(junction, record)) return error;
+      if (ErrorCode error = graph_->SetJunction(junction, record)) return error;
       if (record.usedDirections == kAllDirectionsUsed) {
-        if (ErrorCode error = OrderedRemove(pending_.Get(), junction)) return error;
+        pending_.erase(junction.handle);
       }
       leftValue_ = left;
       rightValue_ = right;
