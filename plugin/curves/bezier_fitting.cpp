@@ -1,5 +1,7 @@
 #include "curves/bezier_fitting.h"
 
+#include <vector>
+
 #include "curves/arc_segmentation.h"
 #include "curves/frame_contour.h"
 #include "curves/junction_averaging.h"
@@ -64,23 +66,21 @@ ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTa
   if (ProgressMeter::CancelRequested()) return kUserCanceledError;
   const MemHandle contours = graph->ContourList();
   if (contours == 0 || graph->JunctionList() == 0) return kVectorizeError;
-  size_t count = 0;
-  if (ErrorCode error = CountRecords(contours, 0, sizeof(MemHandle), &count)) return error;
+  // Fitting changes the contours, never the list.
+  std::vector<MemHandle> list;
+  if (ErrorCode error = CopyHandles(contours, 0, &list)) return error;
+  const size_t count = list.size();
   progress->SetStageWork(static_cast<int64_t>(count));
   progress->ReportProgress(0);
   for (size_t i = 0; i < count; ++i) {
     if (ProgressMeter::CancelRequested()) return kUserCanceledError;
-    MemHandle contour = 0;
-    if (ErrorCode error = ReadRecord(contours, i * sizeof(MemHandle), &contour)) return error;
-    if (ErrorCode error = FitContour(contour, tolerance, binomial)) return error;
+    if (ErrorCode error = FitContour(list[i], tolerance, binomial)) return error;
     progress->ReportProgress(static_cast<int64_t>(i + 1));
   }
   if (ProgressMeter::CancelRequested()) return kUserCanceledError;
   if (ErrorCode error = AverageAllJunctions(graph->JunctionList())) return error;
   // Once the junctions have their last place: the averages move the ends.
-  for (size_t i = 0; i < count; ++i) {
-    MemHandle contour = 0;
-    if (ErrorCode error = ReadRecord(contours, i * sizeof(MemHandle), &contour)) return error;
+  for (MemHandle contour : list) {
     if (ErrorCode error = HoldContourWithinTolerance(contour, tolerance)) return error;
   }
   return kNoError;

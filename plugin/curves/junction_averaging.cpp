@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "curves/curve_geometry.h"
 #include "curves/fit_primitive.h"
@@ -142,17 +143,13 @@ class FrameJunction {
 }  // namespace
 
 ErrorCode AverageJunctionEnds(MemHandle junction) {
-  size_t entries = 0;
-  if (ErrorCode error = CountRecords(junction, kJunctionHeaderSize, sizeof(MemHandle), &entries))
-    return error;
+  // Averaging moves the contours' ends, never the junction's entries.
+  std::vector<MemHandle> contours;
+  if (ErrorCode error = CopyHandles(junction, kJunctionHeaderSize, &contours)) return error;
   FrameJunction frame;
   Point2 sum;
   double total = 0;
-  for (size_t k = 0; k < entries; ++k) {
-    MemHandle contour = 0;
-    if (ErrorCode error = ReadRecord(junction, kJunctionHeaderSize + k * sizeof(MemHandle), &contour)) {
-      return error;
-    }
+  for (MemHandle contour : contours) {
     if (ErrorCode error = ForEachEnd(junction, contour, [&](const EndVisit& end) {
           sum = sum + end.weight * ToPoint2(*end.anchor);
           total += end.weight;
@@ -164,11 +161,7 @@ ErrorCode AverageJunctionEnds(MemHandle junction) {
   if (!(total > kMinTotalEndWeight)) return kNoError;
   const RealPoint average = ToRealPoint(frame.OnFrame() ? frame.Place() : (1 / total) * sum);
 
-  for (size_t k = 0; k < entries; ++k) {
-    MemHandle contour = 0;
-    if (ErrorCode error = ReadRecord(junction, kJunctionHeaderSize + k * sizeof(MemHandle), &contour)) {
-      return error;
-    }
+  for (MemHandle contour : contours) {
     ErrorCode moved = kNoError;
     if (ErrorCode error = ForEachEnd(junction, contour, [&](const EndVisit& end) {
           *end.anchor = average;
@@ -183,11 +176,9 @@ ErrorCode AverageJunctionEnds(MemHandle junction) {
 }
 
 ErrorCode AverageAllJunctions(MemHandle junctionList) {
-  size_t count = 0;
-  if (ErrorCode error = CountRecords(junctionList, 0, sizeof(MemHandle), &count)) return error;
-  for (size_t i = 0; i < count; ++i) {
-    MemHandle junction = 0;
-    if (ErrorCode error = ReadRecord(junctionList, i * sizeof(MemHandle), &junction)) return error;
+  std::vector<MemHandle> junctions;
+  if (ErrorCode error = CopyHandles(junctionList, 0, &junctions)) return error;
+  for (MemHandle junction : junctions) {
     if (ErrorCode error = AverageJunctionEnds(junction)) return error;
   }
   return kNoError;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "colours/colour_list.h"
 #include "curves/fit_primitive.h"
@@ -42,12 +43,14 @@ bool OverlapBefore(const RegionKey& a, const RegionKey& b) {
 // The sorted keys live in a handle of their own (growable data stays in host
 // memory); the handle is locked once for the sort.
 [[nodiscard]] ErrorCode SortRegions(MemHandle regionList, int32_t nested, OwnedHandle* keys, size_t* count) {
-  if (ErrorCode error = CountRecords(regionList, 0, sizeof(MemHandle), count)) return error;
+  std::vector<MemHandle> regions;
+  if (ErrorCode error = CopyHandles(regionList, 0, &regions)) return error;
+  *count = regions.size();
   if (ErrorCode error = keys->New(*count * sizeof(RegionKey))) return error;
   if (*count == 0) return kNoError;
   for (size_t i = 0; i < *count; ++i) {
     RegionKey key{};
-    if (ErrorCode error = ReadRecord(regionList, i * sizeof(MemHandle), &key.region)) return error;
+    key.region = regions[i];
     Region header{};
     if (ErrorCode error = ReadRecord(key.region, 0, &header)) return error;
     key.value = header.paintValue != kPaintOwnValue ? header.paintValue : header.value;
@@ -237,24 +240,18 @@ namespace {
 // without contours or whose first contour has no primitives.
 [[nodiscard]] ErrorCode MakeRegionPath(const RegionKey& key, ArtHandle container, const OffscreenImage& work,
                                        MemHandle colorList, const EmissionSettings& settings) {
-  size_t contourCount = 0;
-  if (ErrorCode error = CountRecords(key.region, kRegionHeaderSize, sizeof(MemHandle), &contourCount)) {
-    return error;
-  }
+  std::vector<MemHandle> contours;
+  if (ErrorCode error = CopyHandles(key.region, kRegionHeaderSize, &contours)) return error;
+  const size_t contourCount = contours.size();
   if (contourCount == 0) return kNoError;
-  MemHandle firstContour = 0;
-  if (ErrorCode error = ReadRecord(key.region, kRegionHeaderSize, &firstContour)) return error;
   Contour first{};
-  if (ErrorCode error = ReadContour(firstContour, &first)) return error;
+  if (ErrorCode error = ReadContour(contours[0], &first)) return error;
   if (first.primitives == 0) return kNoError;
 
   OwnedArt path;
   if (ErrorCode error = path.New(kArtTypePath, container)) return error;
   for (size_t k = 0; k < contourCount; ++k) {
-    MemHandle contour = 0;
-    if (ErrorCode error = ReadRecord(key.region, kRegionHeaderSize + k * sizeof(MemHandle), &contour)) {
-      return error;
-    }
+    const MemHandle contour = contours[k];
     Contour record{};
     if (ErrorCode error = ReadContour(contour, &record)) return error;
     const bool reversed = record.rightValue != key.walkValue;
