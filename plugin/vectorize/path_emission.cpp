@@ -11,6 +11,7 @@
 #include "frame/plugin_globals.h"
 #include "raster/handle_array.h"
 #include "raster/handle_lock.h"
+#include "raster/handle_span.h"
 #include "vectorize/document_art.h"
 #include "vectorize/region_building.h"
 
@@ -48,23 +49,21 @@ bool OverlapBefore(const RegionKey& a, const RegionKey& b) {
   *count = regions.size();
   if (ErrorCode error = keys->New(*count * sizeof(RegionKey))) return error;
   if (*count == 0) return kNoError;
+  HandleSpan<RegionKey> sorted;
+  if (ErrorCode error = sorted.Open(keys->Get())) return error;
   for (size_t i = 0; i < *count; ++i) {
-    RegionKey key{};
+    RegionKey& key = sorted[i];
     key.region = regions[i];
     Region header{};
     if (ErrorCode error = ReadRecord(key.region, 0, &header)) return error;
     key.value = header.paintValue != kPaintOwnValue ? header.paintValue : header.value;
     key.walkValue = header.value;
     key.area = header.area;
-    if (ErrorCode error = WriteRecord(keys->Get(), i * sizeof(RegionKey), key)) return error;
   }
-  HandleLock lock;
-  if (ErrorCode error = lock.Lock(keys->Get())) return error;
-  RegionKey* first = lock.As<RegionKey>();
   // Stable, so that equal keys keep the order region building gave them and a
   // run is reproducible.
-  std::stable_sort(first, first + *count, nested != 0 ? TrapBefore : OverlapBefore);
-  return lock.Unlock();
+  std::stable_sort(sorted.begin(), sorted.end(), nested != 0 ? TrapBefore : OverlapBefore);
+  return sorted.Close();
 }
 
 // --- Styles ----------------------------------------------------------------------
@@ -304,9 +303,11 @@ ErrorCode EmitPaths(ContourGraph* graph, const OffscreenImage& work, MemHandle c
   ArtHandle compound = nullptr;
   uint32_t collected = kNoWhiteValue;  // the value the current compound path gathers
 
+  // Locked for the whole walk: nothing below changes the keys' handle.
+  HandleSpan<RegionKey> sorted;
+  if (ErrorCode error = sorted.Open(keys.Get())) return error;
   for (size_t i = 0; i < regionCount; ++i) {
-    RegionKey key{};
-    if (ErrorCode error = ReadRecord(keys.Get(), i * sizeof(RegionKey), &key)) return error;
+    const RegionKey key = sorted[i];
     if (key.value != white) {
       if (output.Get() == nullptr) {
         if (ErrorCode error = output.New(kArtTypeGroup, nullptr)) return error;
@@ -330,6 +331,7 @@ ErrorCode EmitPaths(ContourGraph* graph, const OffscreenImage& work, MemHandle c
     progress->ReportProgress(static_cast<int64_t>(i + 1));
     if (ProgressMeter::CancelRequested()) return kUserCanceledError;
   }
+  if (ErrorCode error = sorted.Close()) return error;
 
   if (output.Get() == nullptr) return kNoError;
   if (compound != nullptr) {
