@@ -175,6 +175,7 @@ ErrorCode ContourGraph::WriteStagedJunctions() {
   } catch (const std::bad_alloc&) {
     return kOutOfMemoryError;
   }
+  stagedEnds_ = {};
   for (size_t i = 0; i < stagedJunctions_.size(); ++i) {
     const StagedJunction& junction = stagedJunctions_[i];
     const size_t ends = first[i + 1] - first[i];
@@ -194,11 +195,12 @@ ErrorCode ContourGraph::WriteStagedJunctions() {
 
 ErrorCode ContourGraph::CommitStaged() {
   if (!staging_) return kNoError;
+  // Nothing is looked up by corner any more; its memory goes before the
+  // junctions' handles grow.
+  stagedJunctionIndex_ = {};
   ErrorCode error = WriteStagedJunctions();
   std::vector<MemHandle> junctions;
   if (error == kNoError) {
-    stagedEnds_ = {};
-    stagedJunctionIndex_ = {};
     std::sort(stagedJunctions_.begin(), stagedJunctions_.end(),
               [](const StagedJunction& a, const StagedJunction& b) {
                 return CornerBefore(a.record.y, a.record.x, b.record.y, b.record.x);
