@@ -1,13 +1,12 @@
 #include "curves/bezier_fitting.h"
 
-#include <vector>
-
 #include "curves/arc_segmentation.h"
 #include "curves/frame_contour.h"
 #include "curves/junction_averaging.h"
 #include "curves/outline_polygon.h"
 #include "curves/primitive_joins.h"
 #include "curves/tolerance_hold.h"
+#include "raster/handle_span.h"
 
 namespace contorneum {
 namespace {
@@ -66,9 +65,9 @@ ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTa
   if (ProgressMeter::CancelRequested()) return kUserCanceledError;
   const MemHandle contours = graph->ContourList();
   if (contours == 0 || graph->JunctionList() == 0) return kVectorizeError;
-  // Fitting changes the contours, never the list.
-  std::vector<MemHandle> list;
-  if (ErrorCode error = CopyHandles(contours, 0, &list)) return error;
+  // Locked once for the stage: fitting changes the contours, never the list.
+  HandleSpan<MemHandle> list;
+  if (ErrorCode error = list.Open(contours)) return error;
   const size_t count = list.size();
   progress->SetStageWork(static_cast<int64_t>(count));
   progress->ReportProgress(0);
@@ -83,7 +82,7 @@ ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTa
   for (MemHandle contour : list) {
     if (ErrorCode error = HoldContourWithinTolerance(contour, tolerance)) return error;
   }
-  return kNoError;
+  return list.Close();
 }
 
 }  // namespace contorneum

@@ -10,6 +10,7 @@
 #include "curves/frame_contour.h"
 #include "curves/outline_point.h"
 #include "raster/handle_lock.h"
+#include "raster/handle_span.h"
 
 namespace contorneum {
 namespace {
@@ -176,12 +177,13 @@ ErrorCode AverageJunctionEnds(MemHandle junction) {
 }
 
 ErrorCode AverageAllJunctions(MemHandle junctionList) {
-  std::vector<MemHandle> junctions;
-  if (ErrorCode error = CopyHandles(junctionList, 0, &junctions)) return error;
+  // Locked once: averaging never changes the list.
+  HandleSpan<MemHandle> junctions;
+  if (ErrorCode error = junctions.Open(junctionList)) return error;
   for (MemHandle junction : junctions) {
     if (ErrorCode error = AverageJunctionEnds(junction)) return error;
   }
-  return kNoError;
+  return junctions.Close();
 }
 
 }  // namespace contorneum
