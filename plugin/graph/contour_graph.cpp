@@ -320,7 +320,8 @@ ErrorCode ContourGraph::NewContour(const Contour& record, MemHandle* contour) {
   return NewContour(record, refOf(record.startJunction), refOf(record.endJunction), contour);
 }
 
-ErrorCode ContourGraph::NewContour(const Contour& record, JunctionRef start, JunctionRef end, MemHandle* contour) {
+ErrorCode ContourGraph::NewContour(const Contour& record, JunctionRef start, JunctionRef end,
+                                   MemHandle* contour) {
   *contour = 0;
   MemHandle created = 0;
   if (ErrorCode error = NewHandleFromData(&record, sizeof record, &created)) {

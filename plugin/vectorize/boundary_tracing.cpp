@@ -1,8 +1,8 @@
 #include "vectorize/boundary_tracing.h"
 
 #include <limits>
-#include <new>
 #include <map>
+#include <new>
 
 #include "raster/handle_array.h"
 #include "vectorize/boundary_mask.h"
@@ -51,7 +51,8 @@ class Tracer {
   }
 
   // Begins a contour at junction start leaving in direction heading.
-  [[nodiscard]] ErrorCode BeginContour(ContourGraph::JunctionRef start, int32_t x, int32_t y, uint8_t heading) {
+  [[nodiscard]] ErrorCode BeginContour(ContourGraph::JunctionRef start, int32_t x, int32_t y,
+                                       uint8_t heading) {
     if (ErrorCode error = runs_.Begin()) return error;
     if (ErrorCode error = runs_.Append(Run{x, y, 0, heading, 0})) return error;
     contourStart_ = start;
