@@ -203,6 +203,7 @@ async function rowFill(sp, index) {
 
 // The host's colour picker: the colour typed as #rrggbb, then OK.
 async function pickColour(sp, hex, { expectInitial } = {}) {
+  await sp.studio.waitForState((s) => s.dialogs.length === 1, 'the picker to open');
   await sp.page.locator(hooks.dialog).waitFor({ state: 'visible', timeout: 10_000 });
   const picker = hooks.dialogItem(3);
   if (expectInitial) await waitUntil(sp, async () => (await sp.page.locator(picker).inputValue()) === expectInitial,
@@ -214,6 +215,8 @@ async function pickColour(sp, hex, { expectInitial } = {}) {
   await sp.studio.waitForState((s) => s.dialogs[0]?.items?.find((i) => i.id === 3)?.text === hex, `the picker to hold ${hex}`);
   await sp.clickElement(hooks.dialogItem(1));
   await sp.studio.waitForIdle('the picker to close');
+  // The page too, before anything else is clicked.
+  await sp.page.locator(hooks.dialog).waitFor({ state: 'hidden', timeout: 15_000 });
 }
 
 async function newColour(sp, hex) {

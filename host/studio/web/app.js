@@ -210,6 +210,18 @@ function flushDeferred() {
   deferred.clear();
 }
 
+// The parts are read one at a time: a read can wait behind a run on the
+// host's thread, and the browser opens only a few connections to one server,
+// which the state poll and the mouse must always find free.
+let reads = Promise.resolve();
+function oneAtATime(task) {
+  // Once the host has quit, a read still waiting its turn is not sent.
+  const next = () => (api.isStopped() ? undefined : task());
+  const run = reads.then(next, next);
+  reads = run.catch(() => {});
+  return run;
+}
+
 async function load(part) {
   if (api.isStopped()) return;
   if (part.running) {
@@ -220,7 +232,7 @@ async function load(part) {
   do {
     part.again = false;
     try {
-      await part.load();
+      await oneAtATime(part.load);
       part.stale = false;
     } catch {
       part.stale = true;  // the next state change asks again
