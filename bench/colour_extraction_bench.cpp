@@ -9,8 +9,6 @@
 // block; allocations made before the call are not counted); colours found.
 #include <benchmark/benchmark.h>
 
-#include "heap_tracking.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -19,7 +17,7 @@
 #include <vector>
 
 #include "colours/colour_clustering.h"
-
+#include "heap_tracking.h"
 
 namespace {
 

@@ -32,9 +32,15 @@ void Release(void* block) {
 
 }  // namespace
 
-int64_t HeapBytes() { return heapBytes.load(); }
-void ResetHeapPeak() { heapPeak.store(heapBytes.load()); }
-int64_t HeapPeak() { return heapPeak.load(); }
+int64_t HeapBytes() {
+  return heapBytes.load();
+}
+void ResetHeapPeak() {
+  heapPeak.store(heapBytes.load());
+}
+int64_t HeapPeak() {
+  return heapPeak.load();
+}
 
 }  // namespace contorneum::bench
 

@@ -99,7 +99,8 @@ std::vector<Element> ElementsOf(const Document& document) {
     }
     const PathArt* path = tree.Path(art);
     if (path == nullptr || path->SegmentCount() == 0) return WalkStep::kContinue;
-    if (compound.IsNull() || tree.Parent(art) != compound) elements.push_back(Element{SvgId(tree, art), {}, {}});
+    if (compound.IsNull() || tree.Parent(art) != compound)
+      elements.push_back(Element{SvgId(tree, art), {}, {}});
     elements.back().subpaths.push_back(SubpathOf(*path));
     elements.back().box.Add(elements.back().subpaths.back().box);
     return WalkStep::kContinue;
@@ -171,7 +172,8 @@ std::vector<std::optional<size_t>> Align(const std::vector<Box>& a, const std::v
 // For each element of before, the index of its partner in after, if any: the
 // one of the same id when both files give it to exactly one element, else
 // by alignment of the rest in order.
-std::vector<std::optional<size_t>> Pair(const std::vector<Element>& before, const std::vector<Element>& after) {
+std::vector<std::optional<size_t>> Pair(const std::vector<Element>& before,
+                                        const std::vector<Element>& after) {
   std::unordered_map<std::string, int32_t> countBefore, countAfter;
   std::unordered_map<std::string, size_t> indexAfter;
   for (const Element& e : before)
@@ -350,7 +352,8 @@ int Run(const Options& options) {
           continue;
         }
         taken[*pairs[k]] = true;
-        consider(PolylineHausdorffDistance(subpath.samples, is->subpaths[*pairs[k]].samples), was, i, subpath.box);
+        consider(PolylineHausdorffDistance(subpath.samples, is->subpaths[*pairs[k]].samples), was, i,
+                 subpath.box);
       }
       for (size_t k = 0; k < is->subpaths.size(); ++k) {
         if (taken[k]) continue;
@@ -371,7 +374,8 @@ int Run(const Options& options) {
         ++cornersLost;
         if (options.list) {
           char line[256];
-          std::snprintf(line, sizeof line, "lost %s %.3f %.3f", was.id.empty() ? "-" : was.id.c_str(), p.h, p.v);
+          std::snprintf(line, sizeof line, "lost %s %.3f %.3f", was.id.empty() ? "-" : was.id.c_str(), p.h,
+                        p.v);
           lost.emplace_back(line);
         }
       }
@@ -382,16 +386,18 @@ int Run(const Options& options) {
     if (pairedAfter[j]) continue;
     ++added;
     subpathsAdded += static_cast<int64_t>(now[j].subpaths.size());
-    for (const Subpath& subpath : now[j].subpaths) consider(CollapseDistance(subpath), now[j], j, subpath.box);
+    for (const Subpath& subpath : now[j].subpaths)
+      consider(CollapseDistance(subpath), now[j], j, subpath.box);
   }
   std::printf("anchors_before %lld\nanchors_after %lld\nlargest_distance %.6f\nlargest_at %s\n",
               static_cast<long long>(anchorsBefore), static_cast<long long>(anchorsAfter), largest,
               largestAt.c_str());
-  std::printf("corners %lld\ncorners_lost %lld\nelements_paired %lld\nelements_removed %lld\n"
-              "elements_added %lld\nsubpaths_removed %lld\nsubpaths_added %lld\n",
-              static_cast<long long>(corners), static_cast<long long>(cornersLost), static_cast<long long>(paired),
-              static_cast<long long>(old.size()) - paired, static_cast<long long>(added),
-              static_cast<long long>(subpathsRemoved), static_cast<long long>(subpathsAdded));
+  std::printf(
+      "corners %lld\ncorners_lost %lld\nelements_paired %lld\nelements_removed %lld\n"
+      "elements_added %lld\nsubpaths_removed %lld\nsubpaths_added %lld\n",
+      static_cast<long long>(corners), static_cast<long long>(cornersLost), static_cast<long long>(paired),
+      static_cast<long long>(old.size()) - paired, static_cast<long long>(added),
+      static_cast<long long>(subpathsRemoved), static_cast<long long>(subpathsAdded));
   for (const std::string& line : lost) std::printf("%s\n", line.c_str());
   return 0;
 }
@@ -411,9 +417,11 @@ int main(int argc, char** argv) {
       return *end == '\0' && *value > 0;
     };
     if (argument == "--corner-angle") {
-      if (!number(&options.cornerDegrees)) return contorneum::host::Usage("--corner-angle takes degrees above 0");
+      if (!number(&options.cornerDegrees))
+        return contorneum::host::Usage("--corner-angle takes degrees above 0");
     } else if (argument == "--corner-radius") {
-      if (!number(&options.cornerRadius)) return contorneum::host::Usage("--corner-radius takes units above 0");
+      if (!number(&options.cornerRadius))
+        return contorneum::host::Usage("--corner-radius takes units above 0");
     } else if (argument == "--list") {
       options.list = true;
     } else if (argument.starts_with("--")) {

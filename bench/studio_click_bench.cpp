@@ -42,7 +42,8 @@ void VectorizeClick(benchmark::State& state) {
     return;
   }
   StudioApi api(session);
-  const auto post = [&](const std::string& path, const std::string& body, std::map<std::string, std::string> query = {}) {
+  const auto post = [&](const std::string& path, const std::string& body,
+                        std::map<std::string, std::string> query = {}) {
     return nlohmann::json::parse(api.Handle(StudioRequest{"POST", path, std::move(query), body}).body);
   };
   const std::string png = DrawingPng(1000);

@@ -16,8 +16,6 @@
 // means ns_per_pixel at 16 MP within 1.5 times that at 1 MP.
 #include <benchmark/benchmark.h>
 
-#include "heap_tracking.h"
-
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -29,10 +27,10 @@
 #include "contorneum/raster_suites.h"
 #include "dispatch/plugin_main.h"
 #include "frame/suite_table.h"
+#include "heap_tracking.h"
 #include "raster/offscreen_image.h"
 #include "vectorize/boundary_tracing.h"
 #include "vectorize/region_building.h"
-
 
 namespace contorneum {
 namespace {

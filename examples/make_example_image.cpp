@@ -43,8 +43,10 @@ bool InRoundedRect(double x, double y, double left, double top, double right, do
 // a star of two triangles, and a row of bars.
 bool IsInk(double x, double y) {
   if (InRing(x, y, 110, 130, 52, 84)) return true;
-  if (InRoundedRect(x, y, 220, 50, 400, 210, 28) && !InTriangle(x, y, 250, 185, 370, 185, 310, 80)) return true;
-  if (InTriangle(x, y, 530, 45, 470, 165, 590, 165) || InTriangle(x, y, 530, 205, 470, 85, 590, 85)) return true;
+  if (InRoundedRect(x, y, 220, 50, 400, 210, 28) && !InTriangle(x, y, 250, 185, 370, 185, 310, 80))
+    return true;
+  if (InTriangle(x, y, 530, 45, 470, 165, 590, 165) || InTriangle(x, y, 530, 205, 470, 85, 590, 85))
+    return true;
   for (int bar = 0; bar < 9; ++bar) {
     const double left = 40 + bar * 62;
     const double height = 14 + 4 * bar;

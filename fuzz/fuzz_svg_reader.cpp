@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StatusOr<std::string> svg = WriteSvg(document.value(), OutputOptions{});
   if (!svg.ok()) return 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(svg.value().data());
-  StatusOr<Document> again = ReadSvgDocument(std::span<const uint8_t>(bytes, svg.value().size()), "written.svg");
+  StatusOr<Document> again =
+      ReadSvgDocument(std::span<const uint8_t>(bytes, svg.value().size()), "written.svg");
   if (!again.ok()) __builtin_trap();
   return 0;
 }

@@ -40,7 +40,8 @@ struct ParsedArguments {
 // output, which must be empty: a second one is a usage error), the others are
 // inputs, appended to inputs. Any other argument that starts with '-' is an
 // unknown option.
-[[nodiscard]] Status SplitOutputAndInputs(std::span<const std::string> positional, std::optional<std::string>& output,
+[[nodiscard]] Status SplitOutputAndInputs(std::span<const std::string> positional,
+                                          std::optional<std::string>& output,
                                           std::vector<std::string>& inputs);
 
 // What a command is given.

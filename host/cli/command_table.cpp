@@ -29,8 +29,8 @@ Status SplitOutputAndInputs(std::span<const std::string> positional, std::option
       continue;
     }
     if (argument.size() > 1 && argument.starts_with('-'))
-      return Status::Failure("unknown option " + argument + " (a file of that name can be given as ./" + argument +
-                             ")");
+      return Status::Failure("unknown option " + argument + " (a file of that name can be given as ./" +
+                             argument + ")");
     inputs.push_back(argument);
   }
   return Status();
@@ -63,7 +63,8 @@ StatusOr<ParsedArguments> ParseArguments(std::span<const std::string> arguments,
       continue;
     }
     // Two values for one setting: which one was meant is anyone's guess.
-    if (parsed.values.contains(name)) return Status::Failure("option --" + std::string(name) + " given twice");
+    if (parsed.values.contains(name))
+      return Status::Failure("option --" + std::string(name) + " given twice");
     if (equals != std::string::npos) {
       parsed.values.insert_or_assign(std::string(name), argument.substr(equals + 1));
     } else if (i + 1 < arguments.size()) {
@@ -78,16 +79,8 @@ StatusOr<ParsedArguments> ParseArguments(std::span<const std::string> arguments,
 std::span<const Command> Commands() {
   // Later commands join here, one line each.
   static const Command kCommands[] = {
-      AboutCommand(),
-      ExtractColorsCommand(),
-      VectorizeCommand(),
-      SimplifyCommand(),
-      SmoothCommand(),
-      SharpenCommand(),
-      AlignCommand(),
-      RightCommand(),
-      InstallInkscapeCommand(),
-      StudioCommand(),
+      AboutCommand(),   ExtractColorsCommand(), VectorizeCommand(), SimplifyCommand(),        SmoothCommand(),
+      SharpenCommand(), AlignCommand(),         RightCommand(),     InstallInkscapeCommand(), StudioCommand(),
   };
   return kCommands;
 }

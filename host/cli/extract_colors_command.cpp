@@ -161,7 +161,8 @@ Status WritePalette(const std::string& path, PaletteFormat format, const std::st
   StatusOr<AtomicOutputFile> output = AtomicOutputFile::Create(path);
   if (!output.ok()) return output.status();
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  if (Status written = output->Write(std::span<const uint8_t>(bytes, text.size())); !written.ok()) return written;
+  if (Status written = output->Write(std::span<const uint8_t>(bytes, text.size())); !written.ok())
+    return written;
   if (InterruptRequested()) return Status::Failure("interrupted; " + path + " was not written");
   return output->Commit();
 }

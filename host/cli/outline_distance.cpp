@@ -53,7 +53,8 @@ class SegmentGrid {
     const double height = top - bottom_;
     const double segments = std::max<double>(1, static_cast<double>(points_.size()) - 1);
     // About one segment per cell.
-    cell_ = width > 0 && height > 0 ? std::sqrt(width * height / segments) : std::max(width, height) / segments;
+    cell_ =
+        width > 0 && height > 0 ? std::sqrt(width * height / segments) : std::max(width, height) / segments;
     cell_ = std::max({cell_, width / kMaxGridCells, height / kMaxGridCells});
     if (!(cell_ > 0)) cell_ = 1;
     columns_ = std::clamp(static_cast<int32_t>(width / cell_) + 1, 1, kMaxGridCells);
@@ -172,8 +173,8 @@ AnchorEdits EditScript(std::span<const PathSegment> before, std::span<const Path
          SameAnchorPoint(before[before.size() - 1 - tail], after[after.size() - 1 - tail]))
     ++tail;
   AnchorEdits edits;
-  edits.reshaped = Reshaped(before.first(head), after.first(head)) +
-                   Reshaped(before.last(tail), after.last(tail));
+  edits.reshaped =
+      Reshaped(before.first(head), after.first(head)) + Reshaped(before.last(tail), after.last(tail));
   const std::span<const PathSegment> a = before.subspan(head, before.size() - head - tail);
   const std::span<const PathSegment> b = after.subspan(head, after.size() - head - tail);
   const int64_t n = static_cast<int64_t>(a.size());
@@ -282,9 +283,9 @@ OutlineChanges CompareOutlines(const Document& before, const Document& after) {
     }
     const PathArt& was = *found->second;
     old.erase(found);
-    const bool sameGeometry = was.Closed() == path->Closed() &&
-                              std::equal(was.Segments().begin(), was.Segments().end(),
-                                         path->Segments().begin(), path->Segments().end());
+    const bool sameGeometry =
+        was.Closed() == path->Closed() && std::equal(was.Segments().begin(), was.Segments().end(),
+                                                     path->Segments().begin(), path->Segments().end());
     if (sameGeometry) return WalkStep::kContinue;
     ++changes.pathsChanged;
     const AnchorEdits edits = EditScript(was.Segments(), path->Segments());

@@ -36,8 +36,8 @@ struct OutlineChanges {
   int64_t removed = 0;
   int64_t reshaped = 0;  // anchors left in place whose handles or corner flag changed
   int64_t pathsChanged = 0;
-  int64_t pathsAdded = 0;    // paths only after: their anchors count as added
-  int64_t pathsRemoved = 0;  // paths only before: their anchors count as removed
+  int64_t pathsAdded = 0;      // paths only after: their anchors count as added
+  int64_t pathsRemoved = 0;    // paths only before: their anchors count as removed
   double largestDistance = 0;  // document units, over matched paths
 
   // Anchors moved, added or removed.

@@ -37,8 +37,8 @@ bool SameFile(const std::filesystem::path& target, const std::string& input) {
 Status CheckOutputTarget(const std::filesystem::path& target, std::span<const std::string> inputs) {
   for (const std::string& input : inputs) {
     if (SameFile(target, input)) {
-      return Status::Failure("refusing to overwrite the input " + (input == "-" ? "(standard input)" : input) +
-                             " with the output");
+      return Status::Failure("refusing to overwrite the input " +
+                             (input == "-" ? "(standard input)" : input) + " with the output");
     }
   }
   struct stat status {};

@@ -19,7 +19,8 @@ bool SameFile(const std::filesystem::path& target, const std::string& input);
 // A failure when target is one of inputs, or exists and is not a regular file
 // (a device, a FIFO, a folder: renaming over it would replace it). A symbolic
 // link to a regular file is replaced by the output, as any file is.
-[[nodiscard]] Status CheckOutputTarget(const std::filesystem::path& target, std::span<const std::string> inputs);
+[[nodiscard]] Status CheckOutputTarget(const std::filesystem::path& target,
+                                       std::span<const std::string> inputs);
 
 }  // namespace contorneum::host
 

@@ -62,7 +62,8 @@ int RunStudio(CommandContext& context) {
   if (const std::string* seconds = arguments.Value("idle-timeout")) {
     const std::optional<int64_t> value = WholeNumber(*seconds, 365 * 24 * 3600);
     if (!value || *value == 0)
-      return UsageError(context, "--idle-timeout must be a number of seconds above 0, not \"" + *seconds + "\"");
+      return UsageError(context,
+                        "--idle-timeout must be a number of seconds above 0, not \"" + *seconds + "\"");
     idleTimeout = std::chrono::seconds(*value);
   }
 

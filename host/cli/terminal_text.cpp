@@ -28,12 +28,12 @@ size_t Utf8SequenceLength(std::string_view text, size_t at) {
     length = 2;
   } else if (lead >= 0xE0 && lead <= 0xEF) {
     length = 3;
-    if (lead == 0xE0) low = 0xA0;    // no overlong forms
-    if (lead == 0xED) high = 0x9F;   // no surrogates
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
   } else if (lead >= 0xF0 && lead <= 0xF4) {
     length = 4;
     if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;   // nothing above U+10FFFF
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
   } else {
     return 0;
   }

@@ -23,8 +23,8 @@
 #include "cli/tool_scope.h"
 #include "formats/document_output.h"
 #include "formats/svg_writer.h"
-#include "toolkit/command_line_presenter.h"
 #include "formats/vector_document.h"
+#include "toolkit/command_line_presenter.h"
 
 namespace contorneum::host {
 namespace {
@@ -67,7 +67,8 @@ uint64_t GeometryFingerprint(const Document& document) {
     const uint64_t id = art.ToBits();
     mix(&id, sizeof id);
     for (const PathSegment& segment : path->Segments()) {
-      const float values[] = {segment.p.h, segment.p.v, segment.in.h, segment.in.v, segment.out.h, segment.out.v};
+      const float values[] = {segment.p.h,  segment.p.v,   segment.in.h,
+                              segment.in.v, segment.out.h, segment.out.v};
       mix(values, sizeof values);
       mix(&segment.corner, sizeof segment.corner);
     }
@@ -94,10 +95,10 @@ std::vector<uint64_t> SelectedAnchors(const Document& document) {
 
 // What the run did besides changing the document.
 struct RunReport {
-  int32_t rounds = 0;         // align: rounds of search next and apply that found something
+  int32_t rounds = 0;  // align: rounds of search next and apply that found something
   bool roundsExhausted = false;
   bool nothingSelected = false;  // the marquee selected nothing
-  std::string failure;        // why the work stopped, when the plug-in did not say
+  std::string failure;           // why the work stopped, when the plug-in did not say
 };
 
 class ToolRun {
@@ -248,14 +249,16 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
     StatusOr<std::vector<ArtId>> targets = ResolveSvgIds(working, options.selectIds);
     if (!targets.ok()) return UsageError(context, tool, "--select: " + targets.message());
     if (ErrorCode error = LockEverythingBut(working, targets.value(), &locks)) {
-      context.err << "contorneum: cannot lock the art outside the selection (" << ErrorCodeText(error) << ")\n";
+      context.err << "contorneum: cannot lock the art outside the selection (" << ErrorCodeText(error)
+                  << ")\n";
       return kExitFailure;
     }
   }
   if (tool.command == kRightDrawing.command && !options.marquee && !HoldsSelectedAnchors(working)) {
-    return UsageError(context, tool,
-                      "no points to put on an axis: give --marquee X0,Y0,X1,Y1 around them, or select them in "
-                      "the document (contorneum:selected and contorneum:anchors)");
+    return UsageError(
+        context, tool,
+        "no points to put on an axis: give --marquee X0,Y0,X1,Y1 around them, or select them in "
+        "the document (contorneum:selected and contorneum:anchors)");
   }
 
   SessionSettings settings;
@@ -298,17 +301,17 @@ int RunToolCommand(const CorrectionTool& tool, CommandContext& context) {
   // Reports leave standard output to the document when that is the output.
   std::ostream& reportOut = toStandardOutput ? context.err : context.out;
   if (options.dryRun || options.stats) {
-    reportOut << InputName(options.input) << ": anchors " << changes.anchorsBefore << " -> " << changes.anchorsAfter
-              << ", " << ChangesText(changes) << ", largest distance "
-              << FormatSvgNumber(changes.largestDistance, 6) << (options.dryRun ? "; dry run, nothing written" : "")
-              << '\n';
+    reportOut << InputName(options.input) << ": anchors " << changes.anchorsBefore << " -> "
+              << changes.anchorsAfter << ", " << ChangesText(changes) << ", largest distance "
+              << FormatSvgNumber(changes.largestDistance, 6)
+              << (options.dryRun ? "; dry run, nothing written" : "") << '\n';
   }
   if (options.dryRun) return kExitSuccess;
 
   OutputOptions output;
   output.precision = options.precision;
-  StatusOr<uint64_t> written = target ? WriteDocumentFile(result, output, *OutputFormatOfPath(*target), *target,
-                                                          [] { return InterruptRequested(); })
+  StatusOr<uint64_t> written = target ? WriteDocumentFile(result, output, *OutputFormatOfPath(*target),
+                                                          *target, [] { return InterruptRequested(); })
                                       : WriteSvgToStream(result, output, std::cout);
   if (InterruptRequested()) return kExitInterrupted;
   if (!written.ok()) {
@@ -355,63 +358,73 @@ int RunTool(CommandContext& context) {
   return RunToolCommand(kTool, context);
 }
 
-const std::string kSimplifyHelp = std::string(
-    "Usage: contorneum simplify INPUT -o OUTPUT [options]\n"
-    "\n"
-    "Simplify Path: finds the runs of anchors that one curve can replace and\n"
-    "replaces each by that curve (at an open end, cuts the run off).\n"
-    "\n"
-    "Settings:\n"
-    "  --tolerance AREA     the largest area measure between a section and the\n"
-    "                       curve that replaces it (default 0.15)\n"
-    "\n") + std::string(kScopeAndRunHelp);
+const std::string kSimplifyHelp =
+    std::string(
+        "Usage: contorneum simplify INPUT -o OUTPUT [options]\n"
+        "\n"
+        "Simplify Path: finds the runs of anchors that one curve can replace and\n"
+        "replaces each by that curve (at an open end, cuts the run off).\n"
+        "\n"
+        "Settings:\n"
+        "  --tolerance AREA     the largest area measure between a section and the\n"
+        "                       curve that replaces it (default 0.15)\n"
+        "\n") +
+    std::string(kScopeAndRunHelp);
 
-const std::string kSmoothHelp = std::string(
-    "Usage: contorneum smooth INPUT -o OUTPUT [options]\n"
-    "\n"
-    "Smooth Points: finds the corner anchors where the curves run on in almost\n"
-    "the same direction and makes them smooth.\n"
-    "\n"
-    "Settings:\n"
-    "  --max-angle DEG      the largest angle between the curves around an\n"
-    "                       anchor, 0 to 90 (default 10)\n"
-    "\n") + std::string(kScopeAndRunHelp);
+const std::string kSmoothHelp =
+    std::string(
+        "Usage: contorneum smooth INPUT -o OUTPUT [options]\n"
+        "\n"
+        "Smooth Points: finds the corner anchors where the curves run on in almost\n"
+        "the same direction and makes them smooth.\n"
+        "\n"
+        "Settings:\n"
+        "  --max-angle DEG      the largest angle between the curves around an\n"
+        "                       anchor, 0 to 90 (default 10)\n"
+        "\n") +
+    std::string(kScopeAndRunHelp);
 
-const std::string kSharpenHelp = std::string(
-    "Usage: contorneum sharpen INPUT -o OUTPUT [options]\n"
-    "\n"
-    "Sharpen Corners: finds truncated or rounded corners between two long lines\n"
-    "and replaces each by one corner anchor where the lines meet.\n"
-    "\n"
-    "Settings:\n"
-    "  --tolerance DIST     the largest distance around the surrounding lines, in\n"
-    "                       document units (default 1.5)\n"
-    "  --min-angle DEG      the smallest angle between the surrounding lines,\n"
-    "                       0 to 90 (default 20)\n"
-    "\n") + std::string(kScopeAndRunHelp);
+const std::string kSharpenHelp =
+    std::string(
+        "Usage: contorneum sharpen INPUT -o OUTPUT [options]\n"
+        "\n"
+        "Sharpen Corners: finds truncated or rounded corners between two long lines\n"
+        "and replaces each by one corner anchor where the lines meet.\n"
+        "\n"
+        "Settings:\n"
+        "  --tolerance DIST     the largest distance around the surrounding lines, in\n"
+        "                       document units (default 1.5)\n"
+        "  --min-angle DEG      the smallest angle between the surrounding lines,\n"
+        "                       0 to 90 (default 20)\n"
+        "\n") +
+    std::string(kScopeAndRunHelp);
 
-const std::string kAlignHelp = std::string(
-    "Usage: contorneum align INPUT -o OUTPUT [options]\n"
-    "\n"
-    "Align Points: finds runs of anchors that almost lie on a line and replaces\n"
-    "each by one straight segment on the best-fitting line. Alignments are\n"
-    "searched and aligned one at a time until none is left (at most 10000).\n"
-    "\n"
-    "Settings:\n"
-    "  --tolerance DIST     the largest distance around the axis, in document\n"
-    "                       units (default 1.5)\n"
-    "  --angle DEG          a reference angle: search and align on lines of this\n"
-    "                       angle only (default: any angle)\n"
-    "\n") + std::string(kScopeAndRunHelp);
+const std::string kAlignHelp =
+    std::string(
+        "Usage: contorneum align INPUT -o OUTPUT [options]\n"
+        "\n"
+        "Align Points: finds runs of anchors that almost lie on a line and replaces\n"
+        "each by one straight segment on the best-fitting line. Alignments are\n"
+        "searched and aligned one at a time until none is left (at most 10000).\n"
+        "\n"
+        "Settings:\n"
+        "  --tolerance DIST     the largest distance around the axis, in document\n"
+        "                       units (default 1.5)\n"
+        "  --angle DEG          a reference angle: search and align on lines of this\n"
+        "                       angle only (default: any angle)\n"
+        "\n") +
+    std::string(kScopeAndRunHelp);
 
-const std::string kRightHelp = std::string(
-    "Usage: contorneum right INPUT -o OUTPUT (--marquee X0,Y0,X1,Y1 | selected points)\n"
-    "\n"
-    "Right Drawing: rotates all the art by the small angle that puts the line\n"
-    "through the chosen points on the nearest axis. The points are those the\n"
-    "marquee selects, or without --marquee those selected in the document\n"
-    "(contorneum:selected and contorneum:anchors); without either it is an error.\n"
-    "\n") + std::string(kScopeAndRunHelp);
+const std::string kRightHelp =
+    std::string(
+        "Usage: contorneum right INPUT -o OUTPUT (--marquee X0,Y0,X1,Y1 | selected points)\n"
+        "\n"
+        "Right Drawing: rotates all the art by the small angle that puts the line\n"
+        "through the chosen points on the nearest axis. The points are those the\n"
+        "marquee selects, or without --marquee those selected in the document\n"
+        "(contorneum:selected and contorneum:anchors); without either it is an error.\n"
+        "\n") +
+    std::string(kScopeAndRunHelp);
 
 const Command kSimplify{"simplify", "Simplify Path: replace runs of anchors by single curves", kSimplifyHelp,
                         ToolOptionSpecs(kSimplifyPath), RunTool<kSimplifyPath>};
@@ -421,8 +434,8 @@ const Command kSharpen{"sharpen", "Sharpen Corners: restore truncated or rounded
                        ToolOptionSpecs(kSharpenCorners), RunTool<kSharpenCorners>};
 const Command kAlign{"align", "Align Points: straighten anchors that almost lie on a line", kAlignHelp,
                      ToolOptionSpecs(kAlignPoints), RunTool<kAlignPoints>};
-const Command kRight{"right", "Right Drawing: rotate a drawing so that chosen points lie on an axis", kRightHelp,
-                     ToolOptionSpecs(kRightDrawing), RunTool<kRightDrawing>};
+const Command kRight{"right", "Right Drawing: rotate a drawing so that chosen points lie on an axis",
+                     kRightHelp, ToolOptionSpecs(kRightDrawing), RunTool<kRightDrawing>};
 
 }  // namespace
 

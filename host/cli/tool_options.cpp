@@ -13,23 +13,24 @@ constexpr const char* kPluginPreferences = "ContorneumPrefs";
 
 // Every tool command takes the first six; then its own settings.
 constexpr OptionSpec kRightSpecs[] = {
-    {"output", true}, {"select", true}, {"marquee", true}, {"dry-run", false}, {"stats", false}, {"precision", true},
+    {"output", true},   {"select", true}, {"marquee", true},
+    {"dry-run", false}, {"stats", false}, {"precision", true},
 };
 constexpr OptionSpec kSimplifySpecs[] = {
-    {"output", true}, {"select", true}, {"marquee", true}, {"dry-run", false}, {"stats", false}, {"precision", true},
-    {"tolerance", true},
+    {"output", true}, {"select", true},    {"marquee", true},   {"dry-run", false},
+    {"stats", false}, {"precision", true}, {"tolerance", true},
 };
 constexpr OptionSpec kSmoothSpecs[] = {
-    {"output", true}, {"select", true}, {"marquee", true}, {"dry-run", false}, {"stats", false}, {"precision", true},
-    {"max-angle", true},
+    {"output", true}, {"select", true},    {"marquee", true},   {"dry-run", false},
+    {"stats", false}, {"precision", true}, {"max-angle", true},
 };
 constexpr OptionSpec kSharpenSpecs[] = {
-    {"output", true}, {"select", true}, {"marquee", true}, {"dry-run", false}, {"stats", false}, {"precision", true},
-    {"tolerance", true}, {"min-angle", true},
+    {"output", true}, {"select", true},    {"marquee", true},   {"dry-run", false},
+    {"stats", false}, {"precision", true}, {"tolerance", true}, {"min-angle", true},
 };
 constexpr OptionSpec kAlignSpecs[] = {
-    {"output", true}, {"select", true}, {"marquee", true}, {"dry-run", false}, {"stats", false}, {"precision", true},
-    {"tolerance", true}, {"angle", true},
+    {"output", true}, {"select", true},    {"marquee", true},   {"dry-run", false},
+    {"stats", false}, {"precision", true}, {"tolerance", true}, {"angle", true},
 };
 
 // Beyond any artboard; keeps a typo such as 15e9 from passing as a tolerance.
@@ -68,8 +69,8 @@ StatusOr<double> RealOption(const ParsedArguments& arguments, std::string_view n
   const std::optional<double> value = ParseReal(*text);
   if (!value || *value < low || *value > high) {
     std::string range = "from " + FormatNumber(low) + " to " + FormatNumber(high);
-    return Failure("--" + std::string(name) + " takes " + std::string(unit) + " " + range + ", not \"" + *text +
-                   "\"");
+    return Failure("--" + std::string(name) + " takes " + std::string(unit) + " " + range + ", not \"" +
+                   *text + "\"");
   }
   return *value;
 }
@@ -140,7 +141,8 @@ StatusOr<ToolOptions> ParseToolOptions(const CorrectionTool& tool, const ParsedA
   options.dryRun = arguments.HasFlag("dry-run");
   options.stats = arguments.HasFlag("stats");
   if (options.output && !TakesOutputName(*options.output))
-    return Failure("cannot tell the format of \"" + *options.output + "\": name it .svg, .svgz, .pdf or .eps");
+    return Failure("cannot tell the format of \"" + *options.output +
+                   "\": name it .svg, .svgz, .pdf or .eps");
   if (!options.output && !options.dryRun)
     return Failure("no output given: name it with -o (- for standard output), or use --dry-run");
 
@@ -186,7 +188,8 @@ StatusOr<ToolOptions> ParseToolOptions(const CorrectionTool& tool, const ParsedA
   return options;
 }
 
-void PutToolPreferences(const CorrectionTool& tool, const ToolOptions& options, PreferenceStore& preferences) {
+void PutToolPreferences(const CorrectionTool& tool, const ToolOptions& options,
+                        PreferenceStore& preferences) {
   if (tool.command == kSimplifyPath.command) {
     preferences.Put(kPluginPreferences, "SuppPointsTolerance", options.tolerance);
   } else if (tool.command == kSmoothPoints.command) {

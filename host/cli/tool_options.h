@@ -59,8 +59,8 @@ struct ToolOptions {
   std::string input;                  // "-" is standard input
   std::optional<std::string> output;  // -o / --output; "-" is standard output
 
-  double tolerance = 0;                // simplify (area), sharpen and align (distance)
-  double angle = 0;                    // smooth's maximum, sharpen's minimum
+  double tolerance = 0;                  // simplify (area), sharpen and align (distance)
+  double angle = 0;                      // smooth's maximum, sharpen's minimum
   std::optional<double> referenceAngle;  // align --angle, degrees
 
   std::vector<std::string> selectIds;  // --select, in the order given, without repeats

@@ -39,8 +39,8 @@ StatusOr<std::vector<ArtId>> ResolveSvgIds(const Document& document, std::span<c
   if (unknown.empty()) return found;
   std::string list;
   for (const std::string& id : unknown) list += (list.empty() ? "" : ", ") + id;
-  return Status::Failure(std::string(unknown.size() == 1 ? "no element has the id " : "no elements have the ids ") +
-                         list);
+  return Status::Failure(
+      std::string(unknown.size() == 1 ? "no element has the id " : "no elements have the ids ") + list);
 }
 
 ErrorCode LockEverythingBut(Document& document, std::span<const ArtId> targets, SavedLocks* saved) {
@@ -52,7 +52,9 @@ ErrorCode LockEverythingBut(Document& document, std::span<const ArtId> targets, 
     for (ArtId parent = tree.Parent(target); !parent.IsNull(); parent = tree.Parent(parent))
       around.insert(parent.ToBits());
   }
-  const auto isTarget = [&](ArtId art) { return std::find(targets.begin(), targets.end(), art) != targets.end(); };
+  const auto isTarget = [&](ArtId art) {
+    return std::find(targets.begin(), targets.end(), art) != targets.end();
+  };
   std::vector<ArtId> toLock;
   document.Walk([&](ArtId art) {
     if (isTarget(art)) return WalkStep::kSkipChildren;

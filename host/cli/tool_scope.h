@@ -43,7 +43,8 @@ using SavedLocks = std::vector<std::pair<ArtId, uint32_t>>;
 // Locks every art object that is neither inside one of targets nor a group
 // around one of them (locking those would lock the targets too). Layer root
 // groups are left alone.
-[[nodiscard]] ErrorCode LockEverythingBut(Document& document, std::span<const ArtId> targets, SavedLocks* saved);
+[[nodiscard]] ErrorCode LockEverythingBut(Document& document, std::span<const ArtId> targets,
+                                          SavedLocks* saved);
 // Puts the saved lock bits back; art that is gone is passed over.
 [[nodiscard]] ErrorCode RestoreLocks(Document& document, const SavedLocks& saved);
 

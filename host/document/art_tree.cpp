@@ -496,7 +496,8 @@ bool ArtTree::SameContent(const ArtTree& other, bool ignoreSelection) const {
     }
     const uint32_t ignored = ignoreSelection ? uint32_t{kArtSelected} : 0;
     if ((a->attributes & ~ignored) != (b->attributes & ~ignored)) return false;
-    if (ignoreSelection ? !SameBodyExceptSelection(a->body, b->body) : !SameShared(a->body, b->body)) return false;
+    if (ignoreSelection ? !SameBodyExceptSelection(a->body, b->body) : !SameShared(a->body, b->body))
+      return false;
   }
   return true;
 }

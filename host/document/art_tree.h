@@ -128,8 +128,8 @@ class ArtTree {
     ArtKind kind = ArtKind::kNone;
     uint8_t attributes = 0;
     bool layerRoot = false;
-    std::shared_ptr<ArtBody> body;  // null for groups and compound paths
-    std::shared_ptr<ArtTags> tags;  // null when there are none
+    std::shared_ptr<ArtBody> body;               // null for groups and compound paths
+    std::shared_ptr<ArtTags> tags;               // null when there are none
     std::shared_ptr<const SourceMarkup> source;  // null for art made in the host
   };
 

@@ -165,7 +165,8 @@ void Document::SetSource(std::shared_ptr<const DocumentMarkup> source) {
 }
 
 bool Document::SameContent(const Document& other, bool ignoreSelection) const {
-  const bool sameSource = source_ == other.source_ || (source_ && other.source_ && *source_ == *other.source_);
+  const bool sameSource =
+      source_ == other.source_ || (source_ && other.source_ && *source_ == *other.source_);
   return sameSource && artboardWidth_ == other.artboardWidth_ && artboardHeight_ == other.artboardHeight_ &&
          layers_ == other.layers_ && currentLayer_ == other.currentLayer_ &&
          currentStyle_ == other.currentStyle_ && art_.SameContent(other.art_, ignoreSelection);

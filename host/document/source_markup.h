@@ -28,8 +28,8 @@ struct SourceSubpath {
 struct SourceMarkup {
   using Attribute = std::pair<std::string, std::string>;  // qualified name, value
 
-  std::string format;   // who can write it back, e.g. "svg"
-  std::string element;  // qualified element name; empty for art that had no element of its own
+  std::string format;                 // who can write it back, e.g. "svg"
+  std::string element;                // qualified element name; empty for art that had no element of its own
   std::vector<Attribute> attributes;  // verbatim, in the order of the file
   // The element's own transform from its user space to its parent's, as
   // (a b c d e f): x' = a x + c y + e, y' = b x + d y + f. Identity when none.

@@ -5,9 +5,9 @@
 // or abandons. A committed transaction that changed the document becomes one
 // undo step with the undo and redo texts set during it; one that changed
 // nothing (or put back everything it changed, like a preview's temporary art),
-// or only the selection without setting texts, records nothing. An abandoned transaction puts the document back as it was
-// at the start. Undo and Redo exchange the document's content with the step's,
-// so ids of art that exists after the exchange keep naming that art.
+// or only the selection without setting texts, records nothing. An abandoned transaction puts the document
+// back as it was at the start. Undo and Redo exchange the document's content with the step's, so ids of art
+// that exists after the exchange keep naming that art.
 //
 // Transactions nest: only the outermost end commits, and an abandon at any
 // depth abandons the whole transaction. The history refers to the document it

@@ -5,8 +5,8 @@
 #include "formats/preferences_file.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -489,7 +489,8 @@ LoadedPreferences LoadPreferencesFile(const std::filesystem::path& directory, bo
   std::filesystem::path backup = directory / kPreferencesBackupFileName;
   int renamed = -1;
   for (int number = 0; number <= kMaxPreferencesBackups; ++number) {
-    if (number > 0) backup = directory / (std::string(kPreferencesBackupFileName) + "." + std::to_string(number));
+    if (number > 0)
+      backup = directory / (std::string(kPreferencesBackupFileName) + "." + std::to_string(number));
     renamed = renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE);
     if (renamed == 0 || errno != EEXIST) break;
   }

@@ -80,7 +80,9 @@ StatusOr<std::vector<uint8_t>> ReadInputBytes(const std::string& path,
     do {
       fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR && !cancelled());
-    if (fd < 0) return errno == EINTR ? Status::Failure(name + ": interrupted") : failure("cannot open the file", errno);
+    if (fd < 0)
+      return errno == EINTR ? Status::Failure(name + ": interrupted")
+                            : failure("cannot open the file", errno);
   }
   struct FdCloser {
     int fd;
@@ -176,8 +178,8 @@ StatusOr<RasterImage> DecodeRasterImage(std::span<const uint8_t> bytes, std::str
 }
 
 StatusOr<RasterImage> ReadRasterFile(const std::string& path, const RasterReadOptions& options) {
-  StatusOr<std::vector<uint8_t>> bytes =
-      ReadInputBytes(path, [](std::span<const uint8_t> start) { return DetectRasterFormat(start).has_value(); });
+  StatusOr<std::vector<uint8_t>> bytes = ReadInputBytes(
+      path, [](std::span<const uint8_t> start) { return DetectRasterFormat(start).has_value(); });
   if (!bytes.ok()) return bytes.status();
   return DecodeRasterImage(bytes.value(), path == "-" ? "standard input" : path, options);
 }

@@ -12,7 +12,8 @@ std::optional<double> ParseSvgLength(std::string_view text, double percentBase) 
   const std::optional<double> number = scanner.Number();
   if (!number) return std::nullopt;
   std::string_view unit = text.substr(scanner.Position());
-  while (!unit.empty() && (unit.back() == ' ' || unit.back() == '\t' || unit.back() == '\n' || unit.back() == '\r'))
+  while (!unit.empty() &&
+         (unit.back() == ' ' || unit.back() == '\t' || unit.back() == '\n' || unit.back() == '\r'))
     unit.remove_suffix(1);
   double factor = 0;
   if (unit.empty() || unit == "px") {

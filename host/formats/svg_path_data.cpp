@@ -29,9 +29,13 @@ double VectorAngle(double ux, double uy, double vx, double vy) {
   return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
 }
 
-SvgPoint Lerp(SvgPoint a, SvgPoint b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+SvgPoint Lerp(SvgPoint a, SvgPoint b, double t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
 
-bool StartsNumber(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'; }
+bool StartsNumber(char c) {
+  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+';
+}
 
 class PathDataParser {
  public:
@@ -169,7 +173,8 @@ class PathDataParser {
         return true;
       case 'C':
         if (!Numbers(v, 6)) return false;
-        CubicTo(Absolute(relative, v[0], v[1]), Absolute(relative, v[2], v[3]), Absolute(relative, v[4], v[5]));
+        CubicTo(Absolute(relative, v[0], v[1]), Absolute(relative, v[2], v[3]),
+                Absolute(relative, v[4], v[5]));
         return true;
       case 'S': {
         if (!Numbers(v, 4)) return false;
@@ -288,8 +293,10 @@ void AppendSvgArc(std::vector<SvgNode>& nodes, double rx, double ry, double rota
 
   // The ellipse's largest radius on the page bounds how far its cubics stray.
   const double stretch = std::max(rx, ry) * (std::isfinite(pageScale) && pageScale > 0 ? pageScale : 1);
-  int32_t pieces = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-12)));
-  while (pieces < kMaxArcPieces && stretch * UnitArcError(std::fabs(delta) / pieces) > kArcPieceError) ++pieces;
+  int32_t pieces = std::max<int32_t>(
+      1, static_cast<int32_t>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-12)));
+  while (pieces < kMaxArcPieces && stretch * UnitArcError(std::fabs(delta) / pieces) > kArcPieceError)
+    ++pieces;
 
   const auto point = [&](double t) {
     const double ex = rx * std::cos(t);

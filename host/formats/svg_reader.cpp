@@ -137,8 +137,10 @@ class SvgReader {
 
   StatusOr<Document> Read(std::span<const uint8_t> bytes) {
     pugi::xml_document xml;
-    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
-    const pugi::xml_parse_result parsed = xml.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
+    const unsigned flags =
+        pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments | pugi::parse_pi;
+    const pugi::xml_parse_result parsed =
+        xml.load_buffer(bytes.data(), bytes.size(), flags, pugi::encoding_auto);
     if (!parsed) {
       return Status::Failure(prefix_ + "not well-formed XML (" + parsed.description() + " at byte " +
                              std::to_string(parsed.offset) + ")");
@@ -147,13 +149,15 @@ class SvgReader {
     if (!root) return Status::Failure(prefix_ + "not an SVG document (it holds no element)");
     const std::string_view rootName = root.name();
     if (rootName != "svg" && !rootName.ends_with(":svg"))
-      return Status::Failure(prefix_ + "not an SVG document (its root element is <" + std::string(rootName) + ">)");
+      return Status::Failure(prefix_ + "not an SVG document (its root element is <" + std::string(rootName) +
+                             ">)");
     if (NestingDepth(xml) > kMaxSvgNesting)
       return Status::Failure(prefix_ + "its elements are nested more than " + std::to_string(kMaxSvgNesting) +
                              " deep, which is not read");
     auto markup = std::make_shared<DocumentMarkup>();
     for (pugi::xml_node node = xml.first_child(); node && node != root; node = node.next_sibling()) {
-      if (node.type() == pugi::node_comment || node.type() == pugi::node_pi) markup->prolog.push_back(Markup(node));
+      if (node.type() == pugi::node_comment || node.type() == pugi::node_pi)
+        markup->prolog.push_back(Markup(node));
     }
     if (Status status = ReadRoot(root, *markup); !status.ok()) return status;
     document_.SetSource(std::move(markup));
@@ -186,19 +190,21 @@ class SvgReader {
         boxHeight = box[3];
       }
     }
-    const auto length = [&](const char* name, std::optional<double> box, double fallback) -> std::optional<double> {
+    const auto length = [&](const char* name, std::optional<double> box,
+                            double fallback) -> std::optional<double> {
       const pugi::xml_attribute attribute = svg.attribute(name);
       if (!attribute || std::string_view(attribute.value()).empty()) return box.value_or(fallback);
       return ParseSvgLength(attribute.value(), box.value_or(fallback));
     };
     const std::optional<double> width = length("width", boxWidth, 300);
     const std::optional<double> height = length("height", boxHeight, 150);
-    if (!width || !height) return Status::Failure(prefix_ + "the width or height of the <svg> is not a length");
+    if (!width || !height)
+      return Status::Failure(prefix_ + "the width or height of the <svg> is not a length");
     const float artboardWidth = static_cast<float>(*width);
     const float artboardHeight = static_cast<float>(*height);
     if (document_.SetArtboardSize(artboardWidth, artboardHeight) != kNoError)
-      return Status::Failure(prefix_ + "the artboard has no area (width " + std::to_string(*width) + ", height " +
-                             std::to_string(*height) + ")");
+      return Status::Failure(prefix_ + "the artboard has no area (width " + std::to_string(*width) +
+                             ", height " + std::to_string(*height) + ")");
     height_ = artboardHeight;
     viewportWidth_ = boxWidth.value_or(*width);
     viewportHeight_ = boxHeight.value_or(*height);
@@ -233,11 +239,13 @@ class SvgReader {
         // Art outside any layer keeps its place in a layer of its own, which
         // has no element: the writer puts its art straight into the root.
         LayerId layer;
-        if (ErrorCode error = document_.NewLayer(LayerName(), document_.LayerCount(), &layer)) return Refuse(error);
+        if (ErrorCode error = document_.NewLayer(LayerName(), document_.LayerCount(), &layer))
+          return Refuse(error);
         implicitRoot = document_.FindLayer(layer)->group;
         auto source = std::make_shared<SourceMarkup>();
         source->format = kFormat;
-        if (ErrorCode error = document_.Art().SetSource(implicitRoot, std::move(source))) return Refuse(error);
+        if (ErrorCode error = document_.Art().SetSource(implicitRoot, std::move(source)))
+          return Refuse(error);
       }
       if (Status status = ReadNode(child, implicitRoot, context); !status.ok()) return status;
     }
@@ -270,7 +278,8 @@ class SvgReader {
 
   static std::vector<SourceMarkup::Attribute> Attributes(pugi::xml_node element) {
     std::vector<SourceMarkup::Attribute> attributes;
-    for (pugi::xml_attribute attribute : element.attributes()) attributes.emplace_back(attribute.name(), attribute.value());
+    for (pugi::xml_attribute attribute : element.attributes())
+      attributes.emplace_back(attribute.name(), attribute.value());
     return attributes;
   }
 
@@ -288,7 +297,8 @@ class SvgReader {
     other.format = kFormat;
     other.data = Markup(node);
     ArtId created;
-    if (ErrorCode error = document_.Art().NewArt(ArtBody(std::move(other)), PaintOrder::kInsideOnTop, parent, &created))
+    if (ErrorCode error =
+            document_.Art().NewArt(ArtBody(std::move(other)), PaintOrder::kInsideOnTop, parent, &created))
       return Refuse(error);
     return Status();
   }
@@ -298,8 +308,10 @@ class SvgReader {
     uint32_t attributes = 0;
     if (IsDisplayNone(element)) attributes |= kArtHidden;
     if (IsInsensitive(element)) attributes |= kArtLocked;
-    if (std::string_view(element.attribute("contorneum:selected").value()) == "true") attributes |= kArtSelected;
-    if (ErrorCode error = document_.Art().SetAttributes(art, kAllArtAttributes, attributes)) return Refuse(error);
+    if (std::string_view(element.attribute("contorneum:selected").value()) == "true")
+      attributes |= kArtSelected;
+    if (ErrorCode error = document_.Art().SetAttributes(art, kAllArtAttributes, attributes))
+      return Refuse(error);
     static constexpr std::string_view kTagPrefix = "contorneum:tag-";
     for (pugi::xml_attribute attribute : element.attributes()) {
       const std::string_view name = attribute.name();
@@ -344,7 +356,8 @@ class SvgReader {
 
   std::string Describe(pugi::xml_node element) const {
     std::string text = "<" + std::string(element.name());
-    if (const char* id = element.attribute("id").value(); *id != '\0') text += " id=\"" + std::string(id) + "\"";
+    if (const char* id = element.attribute("id").value(); *id != '\0')
+      text += " id=\"" + std::string(id) + "\"";
     return text + ">";
   }
 
@@ -355,7 +368,8 @@ class SvgReader {
     std::vector<SvgSubpath> subpaths;
     if (name == "path") {
       // A closed subpath may hold one anchor more until its end joins its start.
-      SvgPathData data = ParseSvgPathData(element.attribute("d").value(), pageScale, size_t{kMaxPathSegments} + 1);
+      SvgPathData data =
+          ParseSvgPathData(element.attribute("d").value(), pageScale, size_t{kMaxPathSegments} + 1);
       if (data.outcome == SvgPathData::Outcome::kTooManyAnchors)
         return Status::Failure(prefix_ + Describe(element) + " has a subpath of more than " +
                                std::to_string(kMaxPathSegments) + " anchors, more than a path holds");
@@ -363,7 +377,8 @@ class SvgReader {
       subpaths = std::move(data.subpaths);
     } else {
       std::optional<SvgSubpath> outline = SvgShapeOutline(
-          name, [&](const char* attribute) -> const char* {
+          name,
+          [&](const char* attribute) -> const char* {
             const pugi::xml_attribute found = element.attribute(attribute);
             return found ? found.value() : nullptr;
           },
@@ -380,12 +395,14 @@ class SvgReader {
 
     const SvgPaintState paint = PaintOf(element, outer.paint);
     PathStyle style = paint.style;
-    style.stroke.width = static_cast<float>(style.stroke.width * std::sqrt(std::fabs(toPage.a * toPage.d - toPage.b * toPage.c)));
+    style.stroke.width = static_cast<float>(style.stroke.width *
+                                            std::sqrt(std::fabs(toPage.a * toPage.d - toPage.b * toPage.c)));
     const std::string nodeTypes = element.attribute("sodipodi:nodetypes").value();
     size_t letters = 0;
     for (const SvgSubpath& subpath : subpaths) letters += subpath.nodes.size() + (subpath.closed ? 1 : 0);
     const bool useNodeTypes = letters == nodeTypes.size();
-    const std::vector<std::string> anchorStates = SplitAnchorStates(element.attribute("contorneum:anchors").value());
+    const std::vector<std::string> anchorStates =
+        SplitAnchorStates(element.attribute("contorneum:anchors").value());
 
     auto source = Source(element, own);
     std::vector<PathArt> paths;

@@ -33,7 +33,9 @@ class ShapeAttributes {
   double width_, height_;
 };
 
-void LineTo(SvgSubpath& subpath, SvgPoint p) { subpath.nodes.push_back(SvgNode{p, p, p}); }
+void LineTo(SvgSubpath& subpath, SvgPoint p) {
+  subpath.nodes.push_back(SvgNode{p, p, p});
+}
 
 SvgSubpath Start(SvgPoint p) {
   SvgSubpath subpath;
@@ -67,7 +69,9 @@ bool IsSvgShapeGeometryAttribute(std::string_view element, std::string_view attr
   static constexpr std::array<std::string_view, 3> kCircle{"cx", "cy", "r"};
   static constexpr std::array<std::string_view, 4> kEllipse{"cx", "cy", "rx", "ry"};
   static constexpr std::array<std::string_view, 4> kLine{"x1", "y1", "x2", "y2"};
-  const auto in = [&](const auto& names) { return std::find(names.begin(), names.end(), attribute) != names.end(); };
+  const auto in = [&](const auto& names) {
+    return std::find(names.begin(), names.end(), attribute) != names.end();
+  };
   if (element == "rect") return in(kRect);
   if (element == "circle") return in(kCircle);
   if (element == "ellipse") return in(kEllipse);
@@ -112,7 +116,9 @@ std::optional<SvgSubpath> SvgShapeOutline(std::string_view name, const SvgAttrib
       const SvgPoint last = subpath.nodes.back().p;
       if (last.x != p.x || last.y != p.y) LineTo(subpath, p);
     };
-    const auto corner = [&](SvgPoint p) { AppendSvgArc(subpath.nodes, rX, rY, 0, false, true, p, pageScale); };
+    const auto corner = [&](SvgPoint p) {
+      AppendSvgArc(subpath.nodes, rX, rY, 0, false, true, p, pageScale);
+    };
     side({right - rX, top});
     corner({right, top + rY});
     side({right, bottom - rY});

@@ -38,17 +38,17 @@ struct NamedColor {
 // The keywords that drawings use most; any other reads as unknown and
 // leaves the paint as inherited.
 constexpr std::array<NamedColor, 24> kNamedColors{{
-    {"black", 0x000000},  {"white", 0xffffff},   {"red", 0xff0000},     {"green", 0x008000},
-    {"blue", 0x0000ff},   {"yellow", 0xffff00},  {"cyan", 0x00ffff},    {"aqua", 0x00ffff},
-    {"magenta", 0xff00ff}, {"fuchsia", 0xff00ff}, {"gray", 0x808080},   {"grey", 0x808080},
-    {"silver", 0xc0c0c0}, {"maroon", 0x800000},  {"olive", 0x808000},   {"lime", 0x00ff00},
-    {"teal", 0x008080},   {"navy", 0x000080},    {"purple", 0x800080},  {"orange", 0xffa500},
-    {"brown", 0xa52a2a},  {"pink", 0xffc0cb},    {"darkgray", 0xa9a9a9}, {"lightgray", 0xd3d3d3},
+    {"black", 0x000000},   {"white", 0xffffff},   {"red", 0xff0000},      {"green", 0x008000},
+    {"blue", 0x0000ff},    {"yellow", 0xffff00},  {"cyan", 0x00ffff},     {"aqua", 0x00ffff},
+    {"magenta", 0xff00ff}, {"fuchsia", 0xff00ff}, {"gray", 0x808080},     {"grey", 0x808080},
+    {"silver", 0xc0c0c0},  {"maroon", 0x800000},  {"olive", 0x808000},    {"lime", 0x00ff00},
+    {"teal", 0x008080},    {"navy", 0x000080},    {"purple", 0x800080},   {"orange", 0xffa500},
+    {"brown", 0xa52a2a},   {"pink", 0xffc0cb},    {"darkgray", 0xa9a9a9}, {"lightgray", 0xd3d3d3},
 }};
 
 Color FromRgb(uint32_t rgb) {
-  return Color::Rgb(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
-                    static_cast<float>(rgb & 0xFF) / 255.0f);
+  return Color::Rgb(static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                    static_cast<float>((rgb >> 8) & 0xFF) / 255.0f, static_cast<float>(rgb & 0xFF) / 255.0f);
 }
 
 }  // namespace
@@ -77,7 +77,8 @@ std::string RemoveStyleProperties(std::string_view style, std::span<const std::s
     const size_t colon = declaration.find(':');
     const std::string name = Lower(Trim(declaration.substr(0, std::min(colon, declaration.size()))));
     if (Trim(declaration).empty()) continue;
-    if (colon != std::string_view::npos && std::find(names.begin(), names.end(), name) != names.end()) continue;
+    if (colon != std::string_view::npos && std::find(names.begin(), names.end(), name) != names.end())
+      continue;
     if (!kept.empty()) kept += ';';
     kept += declaration;
   }

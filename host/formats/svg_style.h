@@ -31,7 +31,10 @@ std::optional<Color> ParseSvgColor(std::string_view text);
 // How far the paint of an element goes as its children inherit it.
 struct SvgPaintState {
   PathStyle style;  // SVG's initial values: filled black, no stroke, width 1
-  SvgPaintState() { style.fill.color = Color::Rgb(0, 0, 0); style.stroke.color = Color::Rgb(0, 0, 0); }
+  SvgPaintState() {
+    style.fill.color = Color::Rgb(0, 0, 0);
+    style.stroke.color = Color::Rgb(0, 0, 0);
+  }
 };
 
 // Applies one property's value (from an attribute or a declaration) to state;

@@ -10,16 +10,22 @@
 namespace contorneum::host {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
-double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
+double Radians(double degrees) {
+  return degrees * std::numbers::pi / 180;
+}
 
 }  // namespace
 
 SvgMatrix SvgMatrix::operator*(const SvgMatrix& m) const {
-  return SvgMatrix{a * m.a + c * m.b,       b * m.a + d * m.b,       a * m.c + c * m.d,
-                   b * m.c + d * m.d,       a * m.e + c * m.f + e,   b * m.e + d * m.f + f};
+  return SvgMatrix{a * m.a + c * m.b, b * m.a + d * m.b,     a * m.c + c * m.d,
+                   b * m.c + d * m.d, a * m.e + c * m.f + e, b * m.e + d * m.f + f};
 }
 
 std::optional<SvgMatrix> SvgMatrix::Inverted() const {

@@ -171,7 +171,8 @@ class SvgWriter {
   // transform; geometry and paint that no tool changed keep their text.
   StatusOr<std::string> WriteSourced() {
     for (const std::string& item : markup_->prolog) AppendMarkup(xml_, item);
-    pugi::xml_node svg = xml_.append_child(markup_->root.element.empty() ? "svg" : markup_->root.element.c_str());
+    pugi::xml_node svg =
+        xml_.append_child(markup_->root.element.empty() ? "svg" : markup_->root.element.c_str());
     svg_ = svg;
     Attributes attributes = markup_->root.attributes;
     rootToPage_ = SvgMatrix::FromArray(markup_->root.transform);
@@ -222,7 +223,8 @@ class SvgWriter {
         if (!part.layer->visible) container.append_attribute("style") = "display:none";
         structural_.push_back(container);
       }
-      if (Status status = WriteChildren(container, part.layer->group, part.art, 0); !status.ok()) return status;
+      if (Status status = WriteChildren(container, part.layer->group, part.art, 0); !status.ok())
+        return status;
     }
     DeclareNamespaces(svg);
     Indent();
@@ -247,7 +249,8 @@ class SvgWriter {
         const std::string_view name = attribute.name();
         for (size_t i = 0; i < std::size(kNamespaces); ++i) {
           const std::string_view prefix = kNamespaces[i].first;
-          if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == ':') used[i] = true;
+          if (name.size() > prefix.size() && name.starts_with(prefix) && name[prefix.size()] == ':')
+            used[i] = true;
         }
       }
       if (node.first_child()) {
@@ -259,7 +262,8 @@ class SvgWriter {
     }
     for (size_t i = 0; i < std::size(kNamespaces); ++i) {
       const std::string declaration = "xmlns:" + std::string(kNamespaces[i].first);
-      if (used[i] && !svg.attribute(declaration.c_str())) svg.append_attribute(declaration.c_str()) = kNamespaces[i].second;
+      if (used[i] && !svg.attribute(declaration.c_str()))
+        svg.append_attribute(declaration.c_str()) = kNamespaces[i].second;
     }
   }
 
@@ -268,9 +272,11 @@ class SvgWriter {
   void Indent() {
     for (pugi::xml_node node : structural_) {
       int32_t depth = 0;
-      for (pugi::xml_node up = node.parent(); up && up.type() != pugi::node_document; up = up.parent()) ++depth;
+      for (pugi::xml_node up = node.parent(); up && up.type() != pugi::node_document; up = up.parent())
+        ++depth;
       bool text = false;
-      for (pugi::xml_node child : node.children()) text = text || child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
+      for (pugi::xml_node child : node.children())
+        text = text || child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata;
       if (text || !node.first_child()) continue;
       const std::string inner = "\n" + std::string(2 * (depth + 1), ' ');
       for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
@@ -368,7 +374,8 @@ class SvgWriter {
     if (stylePath->Style() != source.style) {
       static constexpr std::string_view kPaint[] = {"fill", "fill-rule", "stroke", "stroke-width"};
       for (std::string_view name : kPaint) Remove(attributes, name);
-      if (const std::string* style = Find(attributes, "style")) SetStyle(attributes, RemoveStyleProperties(*style, kPaint));
+      if (const std::string* style = Find(attributes, "style"))
+        SetStyle(attributes, RemoveStyleProperties(*style, kPaint));
       const PathStyle& style = stylePath->Style();
       Set(attributes, "fill", style.fill.on ? HexColor(style.fill.color) : "none");
       if (style.fillRule == FillRule::kEvenOdd) Set(attributes, "fill-rule", "evenodd");
@@ -522,7 +529,8 @@ class SvgWriter {
     }
     if (stylePath == nullptr) return;
     if (d.size() > kMaxPathDataBytes && parts.size() > 1 &&
-        WriteSplitPath(parent, art, asClip, *stylePath, parts, ends, d, nodeTypes, anySelected ? &anchors : nullptr))
+        WriteSplitPath(parent, art, asClip, *stylePath, parts, ends, d, nodeTypes,
+                       anySelected ? &anchors : nullptr))
       return;
     pugi::xml_node element = parent.append_child("path");
     element.append_attribute("d") = d.c_str();
@@ -538,8 +546,9 @@ class SvgWriter {
   // the clip). False when its regions cannot be told apart without changing
   // the paint; it is then written whole.
   bool WriteSplitPath(pugi::xml_node parent, ArtId art, bool asClip, const PathArt& stylePath,
-                      const std::vector<const PathArt*>& parts, const std::vector<std::array<size_t, 3>>& ends,
-                      const std::string& d, const std::string& nodeTypes, const std::string* anchors) const {
+                      const std::vector<const PathArt*>& parts,
+                      const std::vector<std::array<size_t, 3>>& ends, const std::string& d,
+                      const std::string& nodeTypes, const std::string* anchors) const {
     std::vector<std::vector<RegionPoint>> outlines(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) outlines[i] = FlattenedOutline(*parts[i]);
     const std::optional<std::vector<int32_t>> regions =
@@ -547,7 +556,8 @@ class SvgWriter {
     if (!regions) return false;
     // Regions in the order of their outlines, each subpath in its region's.
     std::vector<std::vector<int32_t>> members(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) members[static_cast<size_t>((*regions)[i])].push_back(static_cast<int32_t>(i));
+    for (size_t i = 0; i < parts.size(); ++i)
+      members[static_cast<size_t>((*regions)[i])].push_back(static_cast<int32_t>(i));
     const auto piece = [&](const std::string& text, size_t column, size_t i, bool separated) {
       const size_t begin = i == 0 ? 0 : ends[i - 1][column] + (separated ? 1 : 0);
       return std::string_view(text).substr(begin, ends[i][column] - begin);
@@ -748,8 +758,8 @@ class SvgWriter {
   pugi::xml_node svg_;
   const DocumentMarkup* markup_ = nullptr;  // set when the document was read from SVG
   SvgMatrix rootToPage_;
-  SvgMatrix toPage_;                  // from the current container's user space to the page
-  std::optional<SvgMatrix> toLocal_;  // from the page to the user space of the path being written
+  SvgMatrix toPage_;                        // from the current container's user space to the page
+  std::optional<SvgMatrix> toLocal_;        // from the page to the user space of the path being written
   std::vector<pugi::xml_node> structural_;  // the elements Indent lays out
   int32_t clipNumber_ = 0;
 };

@@ -56,7 +56,9 @@ class DeflateStream {
 
 }  // namespace
 
-bool IsGzip(std::span<const uint8_t> bytes) { return bytes.size() >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b; }
+bool IsGzip(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b;
+}
 
 StatusOr<std::vector<uint8_t>> GunzipBytes(std::span<const uint8_t> bytes, std::string_view name) {
   const std::string prefix = std::string(name) + ": ";

@@ -23,7 +23,8 @@ bool IsGzip(std::span<const uint8_t> bytes);
 // The decompressed bytes of every gzip member in bytes. A failure's message
 // starts with name and a colon: damaged, truncated, or larger than
 // kMaxSvgzExpandedBytes.
-[[nodiscard]] StatusOr<std::vector<uint8_t>> GunzipBytes(std::span<const uint8_t> bytes, std::string_view name);
+[[nodiscard]] StatusOr<std::vector<uint8_t>> GunzipBytes(std::span<const uint8_t> bytes,
+                                                         std::string_view name);
 
 // bytes as one gzip member at the default compression level.
 [[nodiscard]] StatusOr<std::vector<uint8_t>> GzipBytes(std::span<const uint8_t> bytes);

@@ -39,7 +39,8 @@ StudioResponse Stopping() {
 std::string CodeText(ErrorCode code) {
   if (code >= -65536 && code <= 65535) return std::to_string(code);
   std::string text(4, ' ');
-  for (int i = 0; i < 4; ++i) text[i] = static_cast<char>((static_cast<uint32_t>(code) >> (24 - 8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    text[i] = static_cast<char>((static_cast<uint32_t>(code) >> (24 - 8 * i)) & 0xFF);
   return text;
 }
 
@@ -94,7 +95,8 @@ Json SelectionJson(const Document& document) {
                          {"corner", segments[i].corner},
                          {"state", static_cast<int>(path->SelectState(static_cast<int32_t>(i)))}});
     }
-    paths.push_back({{"art", std::to_string(art.ToBits())}, {"closed", path->Closed()}, {"anchors", std::move(anchors)}});
+    paths.push_back(
+        {{"art", std::to_string(art.ToBits())}, {"closed", path->Closed()}, {"anchors", std::move(anchors)}});
     return WalkStep::kContinue;
   });
   return Json{{"paths", std::move(paths)}};
@@ -260,7 +262,8 @@ StatusOr<std::string> DocumentBytes(const Document& document, OutputFormat forma
     bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
     return Status();
   };
-  const VectorPageFormat page = format == OutputFormat::kPdf ? VectorPageFormat::kPdf : VectorPageFormat::kEps;
+  const VectorPageFormat page =
+      format == OutputFormat::kPdf ? VectorPageFormat::kPdf : VectorPageFormat::kEps;
   if (Status written = WriteVectorPage(document, options, page, sink); !written.ok()) return written;
   return bytes;
 }
@@ -275,7 +278,8 @@ Tool* ToolAt(Host& host, int32_t index) {
 
 Json SelectTool(StudioHostContext& context, const Json& body) {
   const int32_t index = body.at("tool").get<int32_t>();
-  if (index != -1 && ToolAt(context.host, index) == nullptr) return Json{{"ok", false}, {"error", "no such tool"}};
+  if (index != -1 && ToolAt(context.host, index) == nullptr)
+    return Json{{"ok", false}, {"error", "no such tool"}};
   if (index == context.currentTool) return Json{{"ok", true}};
   if (Tool* current = ToolAt(context.host, context.currentTool)) {
     const ErrorCode left = Undoable(context, [&] {
@@ -287,8 +291,8 @@ Json SelectTool(StudioHostContext& context, const Json& body) {
   if (index == -1) return Json{{"ok", true}};
   context.currentTool = index;
   return Outcome(context, Undoable(context, [&] {
-                   return context.host.SendToolMessage(ToolAt(context.host, index)->ref(), kSelectorToolSelect,
-                                                       RealPoint{0, 0});
+                   return context.host.SendToolMessage(ToolAt(context.host, index)->ref(),
+                                                       kSelectorToolSelect, RealPoint{0, 0});
                  }));
 }
 
@@ -312,14 +316,15 @@ Json Mouse(StudioHostContext& context, const Json& body) {
   if (!(zoom > 0) || !std::isfinite(zoom)) return Json{{"ok", false}, {"error", "the zoom must be above 0"}};
   // The plug-in reads the zoom through the view suite: hit distances are in
   // screen pixels.
-  const std::optional<RealRect> bounds = context.host.views().empty() ? std::nullopt : context.host.views()[0]->bounds;
+  const std::optional<RealRect> bounds =
+      context.host.views().empty() ? std::nullopt : context.host.views()[0]->bounds;
   if (const ErrorCode viewed = context.host.SetCurrentView(bounds, zoom); viewed != kNoError)
     return Outcome(context, viewed);
-  if (type == "move" && (tool->options & kToolWantsCursorTracking) == 0)
-    return Json{{"ok", true}};
-  Json answer = Outcome(context, Undoable(context, [&] {
-                          return context.host.SendToolMessage(tool->ref(), selector->second, point, modifiers);
-                        }));
+  if (type == "move" && (tool->options & kToolWantsCursorTracking) == 0) return Json{{"ok", true}};
+  Json answer =
+      Outcome(context, Undoable(context, [&] {
+                return context.host.SendToolMessage(tool->ref(), selector->second, point, modifiers);
+              }));
   // The marquee comes with the drag's answer, so that the page redraws it
   // after one round trip per step.
   if (type != "move") answer["overlay"] = OverlayJson(context.host);
@@ -331,7 +336,8 @@ Json UndoOrRedo(StudioHostContext& context, bool undo) {
   if ((undo ? history.UndoCount() : history.RedoCount()) == 0)
     return Json{{"ok", false}, {"error", undo ? "nothing to undo" : "nothing to redo"}};
   const ErrorCode result = undo ? history.Undo() : history.Redo();
-  if (result != kNoError) return Json{{"ok", false}, {"error", "the history refused (" + CodeText(result) + ")"}};
+  if (result != kNoError)
+    return Json{{"ok", false}, {"error", "the history refused (" + CodeText(result) + ")"}};
   [[maybe_unused]] const ErrorCode notified = context.host.Notify(kNotifierArtSelectionChanged);
   return Json{{"ok", true}};
 }
@@ -500,7 +506,8 @@ Json SaveBack(StudioHostContext& context) {
   const std::filesystem::path& path = *context.document.path;
   const std::optional<OutputFormat> format = OutputFormatOfPath(path);
   if (format != OutputFormat::kSvg && format != OutputFormat::kSvgz)
-    return Json{{"ok", false}, {"error", path.filename().string() + " is not an SVG file; download the document instead"}};
+    return Json{{"ok", false},
+                {"error", path.filename().string() + " is not an SVG file; download the document instead"}};
   StatusOr<uint64_t> written = WriteDocumentFile(context.host.document(), OutputOptions{}, *format, path);
   if (!written.ok()) return Json{{"ok", false}, {"error", written.message()}};
   context.document.clean = context.host.document();
@@ -539,7 +546,8 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
 
   if (path.starts_with("/icons/cursor-") && path.ends_with(".svg")) {
     const std::optional<int64_t> id = ParseInteger(path.substr(14, path.size() - 18));
-    const std::string* image = id && *id > 0 && *id <= INT32_MAX ? session_.CursorImage(static_cast<int32_t>(*id)) : nullptr;
+    const std::string* image =
+        id && *id > 0 && *id <= INT32_MAX ? session_.CursorImage(static_cast<int32_t>(*id)) : nullptr;
     if (image == nullptr) return NotFound();
     return StudioResponse{200, "image/svg+xml", *image, {}};
   }
@@ -581,7 +589,8 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
                           : Failure(svg.message(), 500);
     });
   } else if (path == "/api/selection") {
-    view([&](StudioHostContext& context) { response = JsonResponse(SelectionJson(context.host.document())); });
+    view(
+        [&](StudioHostContext& context) { response = JsonResponse(SelectionJson(context.host.document())); });
   } else if (path == "/api/overlay") {
     view([&](StudioHostContext& context) { response = JsonResponse(OverlayJson(context.host)); });
   } else if (path == "/api/swatches") {
@@ -611,11 +620,15 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
       name.replace_extension(OutputFormatExtension(found->second));
       std::string fileName;
       // Only plain characters in the header's quoted name.
-      for (char c : name.string()) fileName += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
-      static const std::map<OutputFormat, const char*> kTypes = {{OutputFormat::kSvg, "image/svg+xml"},
-                                                                 {OutputFormat::kPdf, "application/pdf"},
-                                                                 {OutputFormat::kEps, "application/postscript"}};
-      response = StudioResponse{200, kTypes.at(found->second), std::move(bytes.value()),
+      for (char c : name.string())
+        fileName += (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) ? '_' : c;
+      static const std::map<OutputFormat, const char*> kTypes = {
+          {OutputFormat::kSvg, "image/svg+xml"},
+          {OutputFormat::kPdf, "application/pdf"},
+          {OutputFormat::kEps, "application/postscript"}};
+      response = StudioResponse{200,
+                                kTypes.at(found->second),
+                                std::move(bytes.value()),
                                 {{"Content-Disposition", "attachment; filename=\"" + fileName + "\""}}};
     });
   } else {
@@ -625,7 +638,7 @@ StudioResponse StudioApi::Get(const StudioRequest& request) {
     static const char* const kActing[] = {"/api/tool", "/api/mouse",     "/api/undo",   "/api/redo",
                                           "/api/open", "/api/save-back", "/api/layer",  "/api/palette",
                                           "/api/drag", "/api/about",     "/api/dialog", "/api/cancel",
-                                          "/api/quit",      "/api/menu"};
+                                          "/api/quit", "/api/menu"};
     for (const char* acting : kActing) {
       if (path == acting) return Failure("method not allowed", 405);
     }
@@ -688,8 +701,8 @@ StudioResponse StudioApi::Post(const StudioRequest& request) {
     if (session_.busy()) return Failure("busy", 409);
     ran = session_.Run(StudioCommandKind::kAct, [&](StudioHostContext& context) {
       const auto* bytes = reinterpret_cast<const uint8_t*>(request.body.data());
-      StatusOr<Document> document =
-          DecodeStudioDocument(std::span<const uint8_t>(bytes, request.body.size()), name, RasterReadOptions{});
+      StatusOr<Document> document = DecodeStudioDocument(std::span<const uint8_t>(bytes, request.body.size()),
+                                                         name, RasterReadOptions{});
       if (!document.ok()) {
         answer = Json{{"ok", false}, {"error", document.message()}};
         return;

@@ -9,7 +9,7 @@
 namespace contorneum::host {
 
 struct EmbeddedFile {
-  std::string_view path;   // "/index.html", "/icons/undo.svg"
+  std::string_view path;  // "/index.html", "/icons/undo.svg"
   std::string_view bytes;
 };
 

@@ -19,8 +19,8 @@ namespace {
 constexpr size_t kServerThreads = 16;
 
 bool IsApiPath(std::string_view path) {
-  return path.starts_with("/api/") || path.starts_with("/icons/tool-") || path.starts_with("/icons/picture-") ||
-         path.starts_with("/icons/cursor-");
+  return path.starts_with("/api/") || path.starts_with("/icons/tool-") ||
+         path.starts_with("/icons/picture-") || path.starts_with("/icons/cursor-");
 }
 
 // The value of cookie name in a Cookie header, or empty.
@@ -67,8 +67,7 @@ bool TokensEqual(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   // volatile keeps the compiler from ending the loop at the first difference.
   volatile uint8_t difference = 0;
-  for (size_t i = 0; i < a.size(); ++i)
-    difference = difference | static_cast<uint8_t>(a[i] ^ b[i]);
+  for (size_t i = 0; i < a.size(); ++i) difference = difference | static_cast<uint8_t>(a[i] ^ b[i]);
   return difference == 0;
 }
 
@@ -110,8 +109,8 @@ struct StudioServer::Impl {
       if (!TokensEqual(request.get_param_value("token"), token)) {
         Refuse(response, 403, "wrong token");
       } else {
-        response.set_header("Set-Cookie",
-                            std::string(kStudioTokenCookie) + "=" + token + "; HttpOnly; SameSite=Strict; Path=/");
+        response.set_header("Set-Cookie", std::string(kStudioTokenCookie) + "=" + token +
+                                              "; HttpOnly; SameSite=Strict; Path=/");
         response.set_redirect("/", 303);
       }
       return httplib::Server::HandlerResponse::Handled;
@@ -166,8 +165,9 @@ struct StudioServer::Impl {
     // The open limit is the largest; every other path is held to its own
     // while its body is read.
     server.set_payload_max_length(kStudioOpenBodyLimit);
-    server.set_pre_routing_handler(
-        [this](const httplib::Request& request, httplib::Response& response) { return Check(request, response); });
+    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
+      return Check(request, response);
+    });
     server.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
       Answer(request, response, {});
     });
@@ -176,7 +176,8 @@ struct StudioServer::Impl {
                              const httplib::ContentReader& reader) {
       const size_t limit = StudioBodyLimit(request.path);
       std::string body;
-      if (!request.has_header("Content-Length") && request.get_header_value("Transfer-Encoding") != "chunked") {
+      if (!request.has_header("Content-Length") &&
+          request.get_header_value("Transfer-Encoding") != "chunked") {
         Answer(request, response, {});  // a POST without a body
         return;
       }
@@ -203,7 +204,8 @@ struct StudioServer::Impl {
   }
 };
 
-StudioServer::StudioServer(StudioServerOptions options, StudioHandler handler) : impl_(std::make_unique<Impl>()) {
+StudioServer::StudioServer(StudioServerOptions options, StudioHandler handler)
+    : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->handler = std::move(handler);
   impl_->Install();
@@ -225,7 +227,8 @@ Status StudioServer::Listen() {
     port = -1;
   }
   if (port <= 0) {
-    return Status::Failure("cannot listen on " + address + (impl_->options.port ? ":" + std::to_string(impl_->options.port) : "") +
+    return Status::Failure("cannot listen on " + address +
+                           (impl_->options.port ? ":" + std::to_string(impl_->options.port) : "") +
                            (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()));
   }
   impl_->port = port;
@@ -274,7 +277,8 @@ void StudioServer::Stop() {
 }
 
 std::chrono::steady_clock::time_point StudioServer::lastRequest() const {
-  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(impl_->lastRequest.load()));
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(impl_->lastRequest.load()));
 }
 
 }  // namespace contorneum::host

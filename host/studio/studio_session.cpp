@@ -106,11 +106,11 @@ nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* res
   // An item the plug-in draws itself shows its last drawing, under an
   // address that changes with every paint.
   json["tracks"] = item.trackProc() != nullptr;
-  json["drawing"] = item.paintCount() > 0 ? nlohmann::json("/api/item-drawing?palette=" +
-                                                           QueryValue(item.dialog().name()) + "&item=" +
-                                                           std::to_string(item.id()) + "&paint=" +
-                                                           std::to_string(item.paintCount()))
-                                          : nlohmann::json(nullptr);
+  json["drawing"] = item.paintCount() > 0
+                        ? nlohmann::json("/api/item-drawing?palette=" + QueryValue(item.dialog().name()) +
+                                         "&item=" + std::to_string(item.id()) +
+                                         "&paint=" + std::to_string(item.paintCount()))
+                        : nlohmann::json(nullptr);
   json["value"] = nullptr;
   if (item.kind() == ItemKind::kSpinEdit) {
     try {
@@ -124,7 +124,7 @@ nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* res
       item.pictureId() != 0 && ((resources != nullptr && resources->HasPicture(item.pictureId())) ||
                                 HostPicture(item.pictureId()) != nullptr);
   json["picture"] = hasPicture ? nlohmann::json("/icons/picture-" + std::to_string(item.pictureId()) + ".svg")
-                                          : nlohmann::json(nullptr);
+                               : nlohmann::json(nullptr);
   if (const ItemNumberFormat* format = item.numberFormat()) {
     json["range"] = {{"minimum", format->minimum},
                      {"maximum", format->maximum},
@@ -137,7 +137,8 @@ nlohmann::json StudioItemJson(const DialogItem& item, const PluginResources* res
     for (const ListRowImage& row : DrawListRows(*list)) {
       char fill[8] = "";
       if (row.hasFill)
-        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", row.fill.red >> 8, row.fill.green >> 8, row.fill.blue >> 8);
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", row.fill.red >> 8, row.fill.green >> 8,
+                      row.fill.blue >> 8);
       rows.push_back({{"id", row.id},
                       {"selected", row.selected},
                       {"text", row.text},
@@ -180,7 +181,8 @@ Status StudioSession::StartHost(Host& host) {
   if (options_.file) {
     StatusOr<std::vector<uint8_t>> bytes = ReadInputBytes(options_.file->string());
     if (!bytes.ok()) return bytes.status();
-    StatusOr<Document> read = DecodeStudioDocument(bytes.value(), options_.file->string(), options_.readOptions);
+    StatusOr<Document> read =
+        DecodeStudioDocument(bytes.value(), options_.file->string(), options_.readOptions);
     if (!read.ok()) return read.status();
     document = std::move(read.value());
     name = FileName(*options_.file);
@@ -196,7 +198,8 @@ Status StudioSession::StartHost(Host& host) {
     StudioTool entry{tool->title, tool->tooltip, {}};
     const auto* icon = reinterpret_cast<const Icon*>(tool->icon);
     if (icon != nullptr && host.resources() != nullptr) {
-      if (const std::string* bytes = host.resources()->FindEntry("icons/" + std::to_string(icon->id) + ".svg"))
+      if (const std::string* bytes =
+              host.resources()->FindEntry("icons/" + std::to_string(icon->id) + ".svg"))
         entry.icon = *bytes;
     }
     // The cursor a tool shows is whatever the plug-in makes current when it
@@ -204,7 +207,8 @@ Status StudioSession::StartHost(Host& host) {
     entry.cursor = host.TrackCursor(tool->ref(), RealPoint{0, 0}, 0).value_or(0);
     entry.altCursor = host.TrackCursor(tool->ref(), RealPoint{0, 0}, kModifierAlt).value_or(0);
     for (int32_t cursor : {entry.cursor, entry.altCursor}) {
-      if (const std::string* image = cursor != 0 ? host.CursorImage(cursor) : nullptr) cursors_[cursor] = *image;
+      if (const std::string* image = cursor != 0 ? host.CursorImage(cursor) : nullptr)
+        cursors_[cursor] = *image;
     }
     tools_.push_back(std::move(entry));
   }
@@ -237,8 +241,8 @@ void StudioSession::HostThread(std::promise<Status>& started) {
     return ParseColourText(colour->text());
   });
   host_ = &host;
-  context_ = std::unique_ptr<StudioHostContext>(
-      new StudioHostContext{host, document_, currentTool_, dialogs_, shownDialogs_, [this] { return cancelSeen_.load(); }});
+  context_ = std::unique_ptr<StudioHostContext>(new StudioHostContext{
+      host, document_, currentTool_, dialogs_, shownDialogs_, [this] { return cancelSeen_.load(); }});
 
   Status status = StartHost(host);
   if (status.ok()) {
@@ -259,7 +263,8 @@ void StudioSession::HostThread(std::promise<Status>& started) {
     queue_.clear();
   }
   commandDone_.notify_all();
-  if (host.attached()) [[maybe_unused]] const ErrorCode shutdown = host.Shutdown();
+  if (host.attached()) [[maybe_unused]]
+    const ErrorCode shutdown = host.Shutdown();
   context_.reset();
   host_ = nullptr;
 }
@@ -308,8 +313,8 @@ void StudioSession::Execute(Command& command) {
     const bool between = command.kind == StudioCommandKind::kAct && host_->messageDepth() == 0 &&
                          host_->contextDepth() == 0 && !host_->undoHistory().InTransaction();
     // A cancelled run put the document back as it was: nothing to tell.
-    if (between && !cancelSeen_ && !cancel_ && host_->document().ChangeCount() != changes)
-      [[maybe_unused]] const ErrorCode notified = host_->Notify(kNotifierArtSelectionChanged);
+    if (between && !cancelSeen_ && !cancel_ && host_->document().ChangeCount() != changes) [[maybe_unused]]
+      const ErrorCode notified = host_->Notify(kNotifierArtSelectionChanged);
     // The toolkit paints what the command invalidated, as after any event.
     if (between) host_->PaintPalettes();
   } catch (const std::exception&) {
@@ -366,18 +371,20 @@ void StudioSession::Publish() {
   }
   nlohmann::json tools = nlohmann::json::array();
   for (size_t i = 0; i < tools_.size(); ++i) {
-    tools.push_back({{"index", i},
-                     {"title", tools_[i].title},
-                     {"tooltip", tools_[i].tooltip},
-                     {"icon", tools_[i].icon.empty() ? nlohmann::json(nullptr)
-                                                     : nlohmann::json("/icons/tool-" + std::to_string(i) + ".svg")},
-                     {"cursor", CursorUrl(tools_[i].cursor)},
-                     {"altCursor", CursorUrl(tools_[i].altCursor)}});
+    tools.push_back(
+        {{"index", i},
+         {"title", tools_[i].title},
+         {"tooltip", tools_[i].tooltip},
+         {"icon", tools_[i].icon.empty() ? nlohmann::json(nullptr)
+                                         : nlohmann::json("/icons/tool-" + std::to_string(i) + ".svg")},
+         {"cursor", CursorUrl(tools_[i].cursor)},
+         {"altCursor", CursorUrl(tools_[i].altCursor)}});
   }
   nlohmann::json dialogs = nlohmann::json::array();
   for (const Dialog* dialog : dialogs_) dialogs.push_back(StudioDialogJson(*dialog, host.resources()));
   nlohmann::json menus = nlohmann::json::array();
-  for (const auto& item : host.registrations().menuItems) menus.push_back({{"name", item->name}, {"text", item->text}});
+  for (const auto& item : host.registrations().menuItems)
+    menus.push_back({{"name", item->name}, {"text", item->text}});
   const UndoHistory& history = host.undoHistory();
   const auto text = [](size_t count, const std::string& text, const char* fallback) {
     return count == 0 ? nlohmann::json(nullptr) : nlohmann::json(text.empty() ? fallback : text);
@@ -416,7 +423,8 @@ void StudioSession::ObserveProgress(const ProgressState& state) {
   {
     std::lock_guard lock(stateMutex_);
     const auto now = std::chrono::steady_clock::now();
-    bump = state.open != progress_.open || state.text != progress_.text || now - lastProgressBump_ >= kProgressInterval;
+    bump = state.open != progress_.open || state.text != progress_.text ||
+           now - lastProgressBump_ >= kProgressInterval;
     progress_ = state;
     progressOpen_ = state.open;
     if (bump) lastProgressBump_ = now;

@@ -22,13 +22,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "application/host.h"
 #include "formats/raster_image.h"
@@ -65,8 +64,8 @@ struct StudioDocument {
 struct StudioHostContext {
   Host& host;
   StudioDocument& document;
-  int32_t& currentTool;                // -1: none
-  const std::vector<Dialog*>& dialogs; // the open modal dialogs, innermost last
+  int32_t& currentTool;                 // -1: none
+  const std::vector<Dialog*>& dialogs;  // the open modal dialogs, innermost last
   // The lines of the dialogs the running command showed, in order.
   std::vector<std::string>& shownDialogs;
   // Whether the plug-in was told, since the running command began, that the
@@ -78,7 +77,7 @@ struct StudioHostContext {
 struct StudioTool {
   std::string title;
   std::string tooltip;
-  std::string icon;  // the bytes of its SVG icon; empty when it has none
+  std::string icon;       // the bytes of its SVG icon; empty when it has none
   int32_t cursor = 0;     // the cursor resource it shows, 0 for none
   int32_t altCursor = 0;  // the same with Alt held
 };

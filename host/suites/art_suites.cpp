@@ -45,7 +45,6 @@ ErrorCode LayerFlag(LayerRef layer, bool* value, Read read) {
   });
 }
 
-
 // A tag name as the tag suite takes it: a C string, never empty.
 bool IsTagName(const char* name) {
   return name != nullptr && *name != '\0';
@@ -110,7 +109,8 @@ static ErrorCode ArtSetUserAttributes(ArtHandle art, int32_t mask, int32_t attri
   return SuiteCall([&](Host& host) -> ErrorCode {
     ArtTree& tree = host.document().Art();
     const ArtId id = FromArtHandle(art);
-    if (ErrorCode error = tree.SetAttributes(id, static_cast<uint32_t>(mask), static_cast<uint32_t>(attributes)))
+    if (ErrorCode error =
+            tree.SetAttributes(id, static_cast<uint32_t>(mask), static_cast<uint32_t>(attributes)))
       return error;
     const bool deselected = (mask & kArtSelected) != 0 && (attributes & kArtSelected) == 0;
     if (!deselected) return kNoError;

@@ -55,7 +55,8 @@ struct Piece {
 }  // namespace
 
 bool Cubic::IsFinite() const {
-  return std::all_of(p.begin(), p.end(), [](const Point& q) { return std::isfinite(q.x) && std::isfinite(q.y); });
+  return std::all_of(p.begin(), p.end(),
+                     [](const Point& q) { return std::isfinite(q.x) && std::isfinite(q.y); });
 }
 
 Point PointAt(const Cubic& curve, double t) {
@@ -108,7 +109,8 @@ bool Touches(const Cubic& curve, const Box& box, double tolerance) {
     const Box own = ControlBox(piece.curve);
     if (Distance(own, box) > tolerance) continue;
     // The piece's ends lie on the curve.
-    if (Distance(box, piece.curve.p[0]) <= tolerance || Distance(box, piece.curve.p[3]) <= tolerance) return true;
+    if (Distance(box, piece.curve.p[0]) <= tolerance || Distance(box, piece.curve.p[3]) <= tolerance)
+      return true;
     // A piece this small is a point within tolerance (its box passed).
     if (Diagonal(own) <= resolution || piece.depth >= kMaxDepth) return true;
     Piece first{{}, piece.t0, (piece.t0 + piece.t1) / 2, piece.depth + 1};
@@ -158,8 +160,9 @@ std::optional<NearestPoint> Nearest(const Cubic& curve, const Point& target, dou
     const double t = best.t;
     const double u = 1 - t;
     const auto& p = curve.p;
-    const Point d1{3 * (u * u * (p[1].x - p[0].x) + 2 * u * t * (p[2].x - p[1].x) + t * t * (p[3].x - p[2].x)),
-                   3 * (u * u * (p[1].y - p[0].y) + 2 * u * t * (p[2].y - p[1].y) + t * t * (p[3].y - p[2].y))};
+    const Point d1{
+        3 * (u * u * (p[1].x - p[0].x) + 2 * u * t * (p[2].x - p[1].x) + t * t * (p[3].x - p[2].x)),
+        3 * (u * u * (p[1].y - p[0].y) + 2 * u * t * (p[2].y - p[1].y) + t * t * (p[3].y - p[2].y))};
     const Point d2{6 * (u * (p[2].x - 2 * p[1].x + p[0].x) + t * (p[3].x - 2 * p[2].x + p[1].x)),
                    6 * (u * (p[2].y - 2 * p[1].y + p[0].y) + t * (p[3].y - 2 * p[2].y + p[1].y))};
     const double ex = best.point.x - target.x;

@@ -1,9 +1,8 @@
 // The suites the host offers: the registry's table of every suite family
 // this folder implements, and the basic suite that reaches them.
-#include "application/suite_registry.h"
-
 #include <cstring>
 
+#include "application/suite_registry.h"
 #include "suites/suite_call.h"
 #include "suites/suite_tables.h"
 

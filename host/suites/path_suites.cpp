@@ -133,7 +133,6 @@ bool FromInterface(Host& host, const ::PathStyle& style, PathStyle* result) {
   return true;
 }
 
-
 bool IsFinite(const RealPoint& point) {
   return std::isfinite(point.h) && std::isfinite(point.v);
 }
@@ -145,8 +144,8 @@ RealPoint ToRealPoint(const bezier::Point& point) {
   return RealPoint{static_cast<float>(point.x), static_cast<float>(point.y)};
 }
 bezier::Cubic ToCubic(const RealBezier& curve) {
-  return bezier::Cubic{{ToBezierPoint(curve.p0), ToBezierPoint(curve.p1), ToBezierPoint(curve.p2),
-                        ToBezierPoint(curve.p3)}};
+  return bezier::Cubic{
+      {ToBezierPoint(curve.p0), ToBezierPoint(curve.p1), ToBezierPoint(curve.p2), ToBezierPoint(curve.p3)}};
 }
 RealBezier ToRealBezier(const bezier::Cubic& curve) {
   return RealBezier{ToRealPoint(curve.p[0]), ToRealPoint(curve.p[1]), ToRealPoint(curve.p[2]),
@@ -204,7 +203,8 @@ PathHitResult HitTest(const PathArt& path, const RealPoint& point, double tolera
   if (n == 0) return PathHitResult{};
 
   BestHit anchors{tolerance};
-  for (int32_t i = 0; i < n; ++i) anchors.Offer(Distance(segments[i].p, point), kPathHitAnchor, i, segments[i].p);
+  for (int32_t i = 0; i < n; ++i)
+    anchors.Offer(Distance(segments[i].p, point), kPathHitAnchor, i, segments[i].p);
   if (anchors.result.hit) return anchors.result;
 
   // A handle shows when the curve it shapes is selected, which a selected
@@ -228,7 +228,8 @@ PathHitResult HitTest(const PathArt& path, const RealPoint& point, double tolera
   const int32_t curveCount = closed ? n : n - 1;
   for (int32_t a = 0; a < curveCount; ++a) {
     const int32_t b = (a + 1) % n;  // the closing curve ends at anchor 0
-    const auto nearest = bezier::Nearest(CurveBetween(segments[a], segments[b]), ToBezierPoint(point), tolerance);
+    const auto nearest =
+        bezier::Nearest(CurveBetween(segments[a], segments[b]), ToBezierPoint(point), tolerance);
     if (nearest) curves.Offer(nearest->distance, kPathHitCurve, b, ToRealPoint(nearest->point));
   }
   return curves.result;
@@ -245,7 +246,9 @@ bool IsFinite(const ArtMatrix& m) {
 
 // outer after inner: the placement that first does inner, then outer.
 std::optional<ArtMatrix> Concatenate(const ArtMatrix& outer, const ArtMatrix& inner) {
-  const auto product = [](double x, double y, double z, double w) { return static_cast<float>(x * y + z * w); };
+  const auto product = [](double x, double y, double z, double w) {
+    return static_cast<float>(x * y + z * w);
+  };
   ArtMatrix result;
   result.a = product(outer.a, inner.a, outer.c, inner.b);
   result.b = product(outer.b, inner.a, outer.d, inner.b);
@@ -380,7 +383,8 @@ static ErrorCode PathDeleteSegments(ArtHandle path, int16_t first, int16_t count
   });
 }
 
-static ErrorCode PathInsertSegments(ArtHandle path, int16_t first, int16_t count, const ::PathSegment* segments) {
+static ErrorCode PathInsertSegments(ArtHandle path, int16_t first, int16_t count,
+                                    const ::PathSegment* segments) {
   return SuiteCall([&](Host& host) -> ErrorCode {
     const PathArt* found = FindPath(host, path);
     if (found == nullptr || segments == nullptr) return kBadParameterError;
@@ -447,7 +451,8 @@ static bool BezierIntersectsRect(const RealBezier* curve, const RealRect* rect, 
   return bezier::Touches(ToCubic(*curve), box, tolerance);
 }
 
-static ErrorCode HitTestPathAt(ArtHandle path, const RealPoint* point, float tolerance, PathHitResult* result) {
+static ErrorCode HitTestPathAt(ArtHandle path, const RealPoint* point, float tolerance,
+                               PathHitResult* result) {
   return SuiteCall([&](Host& host) -> ErrorCode {
     const PathArt* found = FindPath(host, path);
     if (found == nullptr || point == nullptr || result == nullptr) return kBadParameterError;
@@ -493,9 +498,9 @@ static ErrorCode TransformArtBy(ArtHandle art, const RealMatrix* matrix, float l
 
 }  // extern "C"
 
-constexpr PathSuite kPathSuite{kPathSuiteVersion, PathGetSegmentCount,    PathSetSegmentCount,
-                               PathGetSegments,   PathSetSegments,        PathGetClosed,
-                               PathSetClosed,     PathGetSegmentSelected, PathSetSegmentSelected,
+constexpr PathSuite kPathSuite{kPathSuiteVersion,  PathGetSegmentCount,    PathSetSegmentCount,
+                               PathGetSegments,    PathSetSegments,        PathGetClosed,
+                               PathSetClosed,      PathGetSegmentSelected, PathSetSegmentSelected,
                                PathDeleteSegments, PathInsertSegments};
 constexpr PathStyleSuite kPathStyleSuite{kPathStyleSuiteVersion, StyleGetPathStyle, StyleSetPathStyle,
                                          StyleGetCurrentPathStyle};

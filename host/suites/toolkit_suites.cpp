@@ -170,7 +170,8 @@ static void DialogSetMenuEntryText(DialogRef dialog, int32_t index, const char* 
 }
 
 static void DialogEnableMenuEntry(DialogRef dialog, int32_t index, bool enable) {
-  if (dialog != nullptr && index >= 0) Dialog::FromRef(dialog)->EnableMenuEntry(static_cast<size_t>(index), enable);
+  if (dialog != nullptr && index >= 0)
+    Dialog::FromRef(dialog)->EnableMenuEntry(static_cast<size_t>(index), enable);
 }
 
 static int32_t DialogGetChosenMenuEntry(DialogRef dialog) {
@@ -193,7 +194,8 @@ static void DialogGetPaletteArea(ViewRect* area) {
 static void GroupGetDockInfo(DialogRef dialog, char* group, int32_t capacity, int32_t* code) {
   if (dialog == nullptr) return;
   const Dialog& palette = *Dialog::FromRef(dialog);
-  if (group != nullptr && capacity > 0) CopyTruncated(palette.dockGroup(), group, static_cast<size_t>(capacity));
+  if (group != nullptr && capacity > 0)
+    CopyTruncated(palette.dockGroup(), group, static_cast<size_t>(capacity));
   if (code != nullptr) *code = palette.dockCode();
 }
 
@@ -397,7 +399,8 @@ static void DrawerDrawText(DrawerRef drawer, const char* text, const ViewPoint* 
 static void DrawerDrawImage(DrawerRef drawer, ImageRef image, const ViewPoint* point) {
   if (image == nullptr || point == nullptr) return;
   const ToolkitImage& picture = *ToolkitImage::FromRef(image);
-  Record(drawer, [&](RecordingDrawer& d) { d.Image(picture.width(), picture.height(), picture.data(), *point); });
+  Record(drawer,
+         [&](RecordingDrawer& d) { d.Image(picture.width(), picture.height(), picture.data(), *point); });
 }
 
 static IconRef IconGetFromResource(PluginRef plugin, int32_t iconId, int32_t index) {
@@ -495,18 +498,42 @@ static void DropSetFeedback(DialogRef dialog, const ViewRect* frame, const ViewR
 }  // extern "C"
 
 constexpr ToolkitBasicSuite kToolkitBasicSuite{kToolkitBasicSuiteVersion, BasicGetIndexString, BasicBeep};
-constexpr DialogSuite kDialogSuite{
-    kDialogSuiteVersion, DialogModal,       DialogGetUserData, DialogGetItem,   DialogEndModal,
-    DialogCreate,        DialogDestroy,     DialogShow,        DialogIsVisible, DialogSetNotifyProc,
-    DialogDefaultNotify, DialogSetDrawProc, DialogGetSize,     DialogSetSize,   DialogInvalidate,
-    DialogSetMenuEntryText, DialogEnableMenuEntry, DialogGetChosenMenuEntry, DialogGetLocation,
-    DialogSetLocation, DialogGetPaletteArea};
-constexpr ItemSuite kItemSuite{
-    kItemSuiteVersion, ItemSetText,     ItemGetText,   ItemSetPictureId, ItemSetNotifyProc, ItemDefaultNotify,
-    ItemGetDialog,     ItemShow,        ItemIsVisible, ItemEnable,       ItemIsEnabled,     ItemSetDrawProc,
-    ItemSetUserData,   ItemGetUserData, ItemGetBounds, ItemSetBounds,    ItemGetList,       ItemSetTipString,
-    ItemSetBooleanValue, ItemGetBooleanValue, ItemSetNumberFormat, ItemEnableStepArrows, ItemAreStepArrowsEnabled,
-    ItemSetTrackProc,  ItemInvalidate};
+constexpr DialogSuite kDialogSuite{kDialogSuiteVersion,   DialogModal,
+                                   DialogGetUserData,     DialogGetItem,
+                                   DialogEndModal,        DialogCreate,
+                                   DialogDestroy,         DialogShow,
+                                   DialogIsVisible,       DialogSetNotifyProc,
+                                   DialogDefaultNotify,   DialogSetDrawProc,
+                                   DialogGetSize,         DialogSetSize,
+                                   DialogInvalidate,      DialogSetMenuEntryText,
+                                   DialogEnableMenuEntry, DialogGetChosenMenuEntry,
+                                   DialogGetLocation,     DialogSetLocation,
+                                   DialogGetPaletteArea};
+constexpr ItemSuite kItemSuite{kItemSuiteVersion,
+                               ItemSetText,
+                               ItemGetText,
+                               ItemSetPictureId,
+                               ItemSetNotifyProc,
+                               ItemDefaultNotify,
+                               ItemGetDialog,
+                               ItemShow,
+                               ItemIsVisible,
+                               ItemEnable,
+                               ItemIsEnabled,
+                               ItemSetDrawProc,
+                               ItemSetUserData,
+                               ItemGetUserData,
+                               ItemGetBounds,
+                               ItemSetBounds,
+                               ItemGetList,
+                               ItemSetTipString,
+                               ItemSetBooleanValue,
+                               ItemGetBooleanValue,
+                               ItemSetNumberFormat,
+                               ItemEnableStepArrows,
+                               ItemAreStepArrowsEnabled,
+                               ItemSetTrackProc,
+                               ItemInvalidate};
 constexpr IconSuite kIconSuite{kIconSuiteVersion, IconGetFromResource};
 constexpr ToolkitNotifierSuite kToolkitNotifierSuite{kToolkitNotifierSuiteVersion, NotifierIsType};
 constexpr TrackerSuite kTrackerSuite{kTrackerSuiteVersion, TrackerGetNotifierFlags};
@@ -521,9 +548,9 @@ constexpr EntrySuite kEntrySuite{kEntrySuiteVersion, EntryGetId,      EntrySetId
 constexpr DrawerSuite kDrawerSuite{kDrawerSuiteVersion,   DrawerGetBoundsRect, DrawerSetRgbColor,
                                    DrawerSetToolkitColor, DrawerFillRect,      DrawerFrameRect,
                                    DrawerDrawText,        DrawerDrawImage};
-constexpr ImageSuite kImageSuite{kImageSuiteVersion,   ImageCreate,          ImageDispose,
-                                 ImageGetWidth,        ImageGetHeight,       ImageGetBitsPerPixel,
-                                 ImageGetByteWidth,    ImageGetBaseAddress};
+constexpr ImageSuite kImageSuite{kImageSuiteVersion, ImageCreate,        ImageDispose,
+                                 ImageGetWidth,      ImageGetHeight,     ImageGetBitsPerPixel,
+                                 ImageGetByteWidth,  ImageGetBaseAddress};
 
 constexpr SizeBoxSuite kSizeBoxSuite{kSizeBoxSuiteVersion, SizeBoxEnable, SizeBoxIsEnabled,
                                      SizeBoxSetConstraints};

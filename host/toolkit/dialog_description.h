@@ -41,7 +41,7 @@ struct ItemDescription {
   bool isDefault = false;
   int32_t pictureId = 0;
   std::array<int32_t, 4> bounds{};  // left, top, right, bottom in dialog units
-  std::vector<std::string> menu;     // the entries of the item's pop-up menu, if it has one
+  std::vector<std::string> menu;    // the entries of the item's pop-up menu, if it has one
 };
 
 struct DialogDescription {
@@ -51,7 +51,7 @@ struct DialogDescription {
   int32_t width = 0;
   int32_t height = 0;
   std::vector<ItemDescription> items;  // in resource order
-  std::vector<std::string> menu;        // a palette's pop-up menu; "-" is a separator
+  std::vector<std::string> menu;       // a palette's pop-up menu; "-" is a separator
 };
 
 using DialogDescriptions = std::map<int32_t, DialogDescription>;

@@ -1,10 +1,9 @@
 // Clean-up of the mean-shift search's clusters. Takes the distinct colours, the
 // per-pixel labels the search left (kUnassignedLabel where no cluster took the
 // pixel) and the cluster centres; drops clusters without a large enough
-// connected region (unless fewer than two would be left: fine detail), reassigns every pixel to a nearby centre, recomputes the
-// centres and gives the cluster colours; optionally merges small regions into
-// their neighbours. Regions are 4-connected in index space (see
-// pixel_index_neighbours.h).
+// connected region (unless fewer than two would be left: fine detail), reassigns every pixel to a nearby
+// centre, recomputes the centres and gives the cluster colours; optionally merges small regions into their
+// neighbours. Regions are 4-connected in index space (see pixel_index_neighbours.h).
 #pragma once
 
 #include <cstdint>

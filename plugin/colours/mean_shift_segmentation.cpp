@@ -205,14 +205,14 @@ class MeanShiftSearch {
       }
       const auto divisor = static_cast<float>(collected);
       const LabCentre mean{static_cast<float>(sums[0]) / divisor, static_cast<float>(sums[1]) / divisor,
-                                static_cast<float>(sums[2]) / divisor};
+                           static_cast<float>(sums[2]) / divisor};
       LabCentre candidate = mean;
       int64_t weight = WindowWeight(candidate);
       if (weight == 0) {
         // Fine detail (a checkerboard, noise) averages the window to a colour
         // far from all of them; the start pixel's own colour stands in.
-        candidate = LabCentre{static_cast<float>(first.l), static_cast<float>(first.a),
-                              static_cast<float>(first.b)};
+        candidate =
+            LabCentre{static_cast<float>(first.l), static_cast<float>(first.a), static_cast<float>(first.b)};
         weight = WindowWeight(candidate);
       }
       if (weight > bestWeight) {

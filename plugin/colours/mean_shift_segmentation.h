@@ -53,7 +53,7 @@ struct Segmentation {
   // By pixel: its cluster when the centres were last computed, before small
   // regions were merged away; the pixels whose colours a cluster stands for.
   std::vector<uint8_t> memberLabels;
-  float radius = 0.0f;             // R1
+  float radius = 0.0f;  // R1
 
   int32_t ClusterCount() const { return static_cast<int32_t>(colours.size()); }
 };

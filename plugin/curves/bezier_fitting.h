@@ -14,8 +14,8 @@
 #pragma once
 
 #include "curves/binomial_table.h"
-#include "graph/contour_graph.h"
 #include "frame/stage_progress.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 
@@ -28,9 +28,9 @@ namespace contorneum {
 // binomial must be built. Returns kUserCanceledError when the user has asked
 // to cancel before the stage starts and kVectorizeError when the graph has no
 // contour or junction list; a cancel seen before a later contour or before
-// the junction averaging ends the stage with kUserCanceledError too. Progress: the number of contours is the stage's work,
-// reported as 0 before the first contour and i + 1 after contour i. A memory
-// error ends the stage with its code.
+// the junction averaging ends the stage with kUserCanceledError too. Progress: the number of contours is the
+// stage's work, reported as 0 before the first contour and i + 1 after contour i. A memory error ends the
+// stage with its code.
 [[nodiscard]] ErrorCode FitAllContours(ContourGraph* graph, double tolerance, const BinomialTable& binomial,
                                        ProgressMeter* progress);
 

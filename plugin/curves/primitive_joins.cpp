@@ -81,13 +81,15 @@ double DistanceFromSidesAround(const Outline& outline, int32_t k, Point2 p) {
 // joint would overshoot the outline by more than the tolerance. It goes from
 // the midpoint towards the crossing only as far as it stays within the
 // tolerance of the polygon around the join.
-Point2 HeldNearOutline(const Outline& outline, int32_t vertex, Point2 middle, Point2 crossing, double tolerance) {
+Point2 HeldNearOutline(const Outline& outline, int32_t vertex, Point2 middle, Point2 crossing,
+                       double tolerance) {
   if (DistanceFromSidesAround(outline, vertex, crossing) <= tolerance) return crossing;
   if (DistanceFromSidesAround(outline, vertex, middle) > tolerance) return middle;
   double near = 0, far = 1;
   for (int step = 0; step < kJointSearchSteps; ++step) {
     const double s = (near + far) / 2;
-    (DistanceFromSidesAround(outline, vertex, middle + s * (crossing - middle)) <= tolerance ? near : far) = s;
+    (DistanceFromSidesAround(outline, vertex, middle + s * (crossing - middle)) <= tolerance ? near : far) =
+        s;
   }
   return middle + near * (crossing - middle);
 }

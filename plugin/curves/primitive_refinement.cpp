@@ -57,7 +57,8 @@ void HandlesThroughSamples(RealPoint* q) {
 double LargestPolygonDistance(const Outline& outline, const FitPrimitive& piece) {
   constexpr int kSteps = 48;
   Point2 polyline[kSteps + 1];
-  const Point2 b0 = ToPoint2(piece.p0), b1 = ToPoint2(piece.p1), b2 = ToPoint2(piece.p2), b3 = ToPoint2(piece.p3);
+  const Point2 b0 = ToPoint2(piece.p0), b1 = ToPoint2(piece.p1), b2 = ToPoint2(piece.p2),
+               b3 = ToPoint2(piece.p3);
   for (int k = 0; k <= kSteps; ++k) {
     const double t = static_cast<double>(k) / kSteps;
     const double u = 1 - t;
@@ -144,13 +145,15 @@ ErrorCode RefineCurvePiece(const RefinementInput& input, const FitPrimitive* bef
   // turned, so the arc looks square and its joins kink. The cubic of the
   // fitted circle itself is taken instead when it stays nearer the polygon.
   if (cubics > 1) {
-    const double sweep = NormalizeAngle(middleDirection - startDirection) + NormalizeAngle(endDirection - middleDirection);
+    const double sweep =
+        NormalizeAngle(middleDirection - startDirection) + NormalizeAngle(endDirection - middleDirection);
     const double side = sweep > 0 ? kHalfPi : -kHalfPi;
     const double handle = 4.0 / 3 * radius * std::tan(std::fabs(sweep) / 4);
     FitPrimitive circle = *piece;
     circle.p1 = ToRealPoint(p0 + handle * UnitAt(startDirection + side));
     circle.p2 = ToRealPoint(p3 - handle * UnitAt(endDirection + side));
-    if (std::isfinite(handle) && LargestPolygonDistance(outline, circle) < LargestPolygonDistance(outline, *piece)) {
+    if (std::isfinite(handle) &&
+        LargestPolygonDistance(outline, circle) < LargestPolygonDistance(outline, *piece)) {
       piece->p1 = circle.p1;
       piece->p2 = circle.p2;
     }
@@ -236,7 +239,8 @@ ErrorCode RefineStraightPiece(const RefinementInput& input, FitPrimitive* piece)
   // tolerance: that end is a vertex of the corner arc beside it, which the
   // chord would follow at a slant.
   auto offSide = [&](int32_t end) {
-    return DistanceFromLine(outline.At(end), outline.At(i), outline.At(j)) > std::max(kOffSideTolerances * tol, kStepOffset);
+    return DistanceFromLine(outline.At(end), outline.At(i), outline.At(j)) >
+           std::max(kOffSideTolerances * tol, kStepOffset);
   };
   const bool longSide = count == 2 && outline.Len(j) >= kLongSideShare * piece->len &&
                         (offSide(piece->first) || offSide(piece->last));

@@ -43,7 +43,9 @@ bool gDragAndDropInitialisedHere = false;
 
 }  // namespace
 
-bool DragAndDropInitialisedHere() { return gDragAndDropInitialisedHere; }
+bool DragAndDropInitialisedHere() {
+  return gDragAndDropInitialisedHere;
+}
 
 ErrorCode StartupPlugin(HostMessage& message) {
   if (ErrorCode error = AllocateGlobals(message)) return error;

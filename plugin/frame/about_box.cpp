@@ -35,8 +35,8 @@ ErrorCode InitAboutDialog(DialogRef dialog) {
 
 ErrorCode ShowAboutBox(PluginRef plugin) {
   gAboutPlugin = plugin;
-  (void)suites::Dialog()->Modal(plugin, "About Dialog", kAboutDialogId, kDialogStyleModal, InitAboutDialog, nullptr,
-                                0);
+  (void)suites::Dialog()->Modal(plugin, "About Dialog", kAboutDialogId, kDialogStyleModal, InitAboutDialog,
+                                nullptr, 0);
   gAboutPlugin = nullptr;
   return kNoError;
 }

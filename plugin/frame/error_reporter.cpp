@@ -22,7 +22,9 @@ struct ErrorTexts {
   char code[kTextBufferSize];
 };
 
-bool IsNumberText(const char* text) { return text[0] == '-' || (text[0] >= '0' && text[0] <= '9'); }
+bool IsNumberText(const char* text) {
+  return text[0] == '-' || (text[0] >= '0' && text[0] <= '9');
+}
 
 // A number of the table is cut toward zero and compared as a signed 16-bit
 // value, so that the host's numbers match whatever width they travel in.

@@ -12,17 +12,21 @@ constexpr int32_t kHelpBaseAddress = 1;
 constexpr int32_t kFirstToolPage = 2;
 }  // namespace
 
-int32_t HelpPageForTool(int32_t tool) { return tool == kNoTool ? 0 : tool + kFirstToolPage; }
+int32_t HelpPageForTool(int32_t tool) {
+  return tool == kNoTool ? 0 : tool + kFirstToolPage;
+}
 
 ErrorCode OpenHelp(PluginRef plugin, int32_t page) {
   const ToolkitBasicSuite* basic = suites::ToolkitBasic();
   char base[kTextBufferSize] = {};
   char pageAddress[kTextBufferSize] = {};
-  if (ErrorCode error = basic->GetIndexString(plugin, kHelpAddressesList, kHelpBaseAddress, base, sizeof base)) {
+  if (ErrorCode error =
+          basic->GetIndexString(plugin, kHelpAddressesList, kHelpBaseAddress, base, sizeof base)) {
     return error;
   }
   if (page != 0) {
-    if (ErrorCode error = basic->GetIndexString(plugin, kHelpAddressesList, page, pageAddress, sizeof pageAddress)) {
+    if (ErrorCode error =
+            basic->GetIndexString(plugin, kHelpAddressesList, page, pageAddress, sizeof pageAddress)) {
       return error;
     }
   }

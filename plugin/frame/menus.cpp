@@ -13,7 +13,7 @@ constexpr char kHostPaletteGroup[] = "Tool Palettes";
 
 [[nodiscard]] ErrorCode LoadMenuText(PluginRef plugin, int32_t index, char* text) {
   if (ErrorCode error = suites::ToolkitBasic()->GetIndexString(plugin, kMenuTextsList, index, text,
-                                                                static_cast<int32_t>(kTextBufferSize))) {
+                                                               static_cast<int32_t>(kTextBufferSize))) {
     return error;
   }
   // Cut to the 255 characters a length-prefixed text can carry.

@@ -85,7 +85,7 @@ struct PluginGlobals {
   // Preview.
   int32_t ShowOriginal;
   int32_t ShowPreview;
-  int16_t previewZoom;  // not stored
+  int16_t previewZoom;              // not stored
   int32_t previewScrollOffsets[2];  // not stored
   int32_t ShowOptions;
   int32_t currentTool;  // ToolIndex or kNoTool

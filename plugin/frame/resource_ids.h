@@ -6,8 +6,8 @@
 
 namespace contorneum {
 
-inline constexpr int32_t kToolTitlesList = 16100;   // title 2i+1, tooltip 2i+2
-inline constexpr int32_t kUndoTextsList = 16150;    // undo 2i+1, redo 2i+2
+inline constexpr int32_t kToolTitlesList = 16100;  // title 2i+1, tooltip 2i+2
+inline constexpr int32_t kUndoTextsList = 16150;   // undo 2i+1, redo 2i+2
 inline constexpr int32_t kProgressTextsList = 16200;
 inline constexpr int32_t kActionTextsList = 16300;
 inline constexpr int32_t kErrorTableList = 16500;

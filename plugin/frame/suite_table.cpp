@@ -61,7 +61,11 @@ ErrorCode ReleaseSuites(const BasicSuite* basic) {
   return error;
 }
 
-int16_t SuiteNestingCount() { return gSuiteNestingCount; }
-void SetSuiteNestingCount(int16_t count) { gSuiteNestingCount = count; }
+int16_t SuiteNestingCount() {
+  return gSuiteNestingCount;
+}
+void SetSuiteNestingCount(int16_t count) {
+  gSuiteNestingCount = count;
+}
 
 }  // namespace contorneum

@@ -85,7 +85,8 @@ ErrorCode NewColour(DialogRef palette) {
   PathStyle style{};
   ColorEntry start{};
   start.color = Black();
-  if (suites::PathStyle()->GetCurrentPathStyle(&style) == kNoError && style.fillPaint) start.color = style.fillColor;
+  if (suites::PathStyle()->GetCurrentPathStyle(&style) == kNoError && style.fillPaint)
+    start.color = style.fillColor;
   ColorEntry picked{};
   bool confirmed = false;
   if (ErrorCode error = EditColor(start, &picked, &confirmed)) return error;
@@ -102,8 +103,8 @@ ErrorCode DeleteSelectedColours(DialogRef palette, bool skipConfirmation) {
   const ListRef rows = RowsOf(palette);
   if (rows == nullptr || suites::List()->NumberOfSelectedEntries(rows) == 0) return kNoError;
   if (!skipConfirmation) {
-    const int32_t answer = suites::Dialog()->Modal(gPluginRef, kConfirmDeleteDialogName, kConfirmDeleteDialogId,
-                                                   kDialogStyleModal, nullptr, nullptr, 0);
+    const int32_t answer = suites::Dialog()->Modal(
+        gPluginRef, kConfirmDeleteDialogName, kConfirmDeleteDialogId, kDialogStyleModal, nullptr, nullptr, 0);
     if (answer != kConfirmDeleteButton) return kNoError;
   }
   for (int32_t count = suites::List()->NumberOfSelectedEntries(rows); count > 0; --count) {
@@ -111,8 +112,8 @@ ErrorCode DeleteSelectedColours(DialogRef palette, bool skipConfirmation) {
     if (index < 0) break;
     suites::List()->RemoveEntry(rows, index);
     if (gColorList != 0) {
-      if (ErrorCode error = DeleteBytesAt(gColorList, static_cast<int64_t>(index) * sizeof(ColorEntry),
-                                          sizeof(ColorEntry)))
+      if (ErrorCode error =
+              DeleteBytesAt(gColorList, static_cast<int64_t>(index) * sizeof(ColorEntry), sizeof(ColorEntry)))
         return error;
     }
   }

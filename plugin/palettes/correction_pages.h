@@ -32,7 +32,8 @@ std::optional<ButtonOperation> OperationOfButton(int32_t item);
 
 // What the operation buttons call: RunToolOperation, unless a test watches
 // the buttons in its place.
-using ToolOperationRunner = ErrorCode (*)(int32_t tool, ToolOperation operation, ToolOperationOutcome* outcome);
+using ToolOperationRunner = ErrorCode (*)(int32_t tool, ToolOperation operation,
+                                          ToolOperationOutcome* outcome);
 extern ToolOperationRunner gToolOperationRunner;
 
 // What number field item accepts; null for an item that is not one of the

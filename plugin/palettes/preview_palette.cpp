@@ -53,19 +53,24 @@ constexpr int32_t kSliderGap = 2;
 ViewPoint gLastDragPoint{};
 bool gDragging = false;
 
-ItemRef Item(DialogRef palette, int32_t id) { return suites::Dialog()->GetItem(palette, id); }
+ItemRef Item(DialogRef palette, int32_t id) {
+  return suites::Dialog()->GetItem(palette, id);
+}
 
 void ShowZoom(DialogRef palette, const PluginGlobals& globals) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", static_cast<int>(globals.previewZoom));
   if (ItemRef slider = Item(palette, kZoomSliderItem)) suites::Item()->SetText(slider, text);
   if (ItemRef out = Item(palette, kZoomOutItem)) suites::Item()->Enable(out, globals.previewZoom > 0);
-  if (ItemRef in = Item(palette, kZoomInItem)) suites::Item()->Enable(in, globals.previewZoom < kMaxPreviewZoom);
+  if (ItemRef in = Item(palette, kZoomInItem))
+    suites::Item()->Enable(in, globals.previewZoom < kMaxPreviewZoom);
 }
 
 void ShowOptions(DialogRef palette, const PluginGlobals& globals) {
-  if (ItemRef item = Item(palette, kShowOriginalItem)) suites::Item()->SetBooleanValue(item, globals.ShowOriginal != 0);
-  if (ItemRef item = Item(palette, kShowPreviewItem)) suites::Item()->SetBooleanValue(item, globals.ShowPreview != 0);
+  if (ItemRef item = Item(palette, kShowOriginalItem))
+    suites::Item()->SetBooleanValue(item, globals.ShowOriginal != 0);
+  if (ItemRef item = Item(palette, kShowPreviewItem))
+    suites::Item()->SetBooleanValue(item, globals.ShowPreview != 0);
   if (ItemRef item = Item(palette, kShowBoundsItem))
     suites::Item()->SetBooleanValue(item, globals.ShowPreviewBounds != 0);
 }
@@ -114,7 +119,8 @@ void LayOutPreviewPalette(DialogRef palette, ViewPoint size) {
 ErrorCode ShowBoundsAnnotator(const PluginGlobals& globals, bool paletteShown) {
   if (globals.previewBoundsAnnotator == nullptr) return kNoError;
   const bool active = paletteShown && globals.ShowPreviewBounds != 0;
-  if (ErrorCode error = suites::Annotator()->SetAnnotatorActive(globals.previewBoundsAnnotator, active)) return error;
+  if (ErrorCode error = suites::Annotator()->SetAnnotatorActive(globals.previewBoundsAnnotator, active))
+    return error;
   gGlobals->AnnotationRefreshPending = 1;
   return RunAnnotationRefresh();
 }
@@ -208,7 +214,10 @@ void NotifyPreviewItem(ItemRef item, ToolkitNotifierRef notifier) {
       suites::Item()->GetText(item, text, static_cast<int32_t>(sizeof text));
       char* end = nullptr;
       const long zoom = std::strtol(text, &end, 10);
-      if (end != text) globals.previewZoom = static_cast<int16_t>(zoom < 0 ? 0 : zoom > kMaxPreviewZoom ? kMaxPreviewZoom : zoom);
+      if (end != text)
+        globals.previewZoom = static_cast<int16_t>(zoom < 0                 ? 0
+                                                   : zoom > kMaxPreviewZoom ? kMaxPreviewZoom
+                                                                            : zoom);
       break;
     }
     default:
@@ -275,14 +284,16 @@ ErrorCode InitialisePreviewPalette(DialogRef palette) {
   }
   ViewRect area{};
   if (ItemRef item = Item(palette, kAreaItem)) suites::Item()->GetBounds(item, &area);
-  const PalettePlacement defaults{kDockGroupName, kDockCode, ViewPoint{area.right, area.bottom + kBarHeight}, false};
+  const PalettePlacement defaults{kDockGroupName, kDockCode, ViewPoint{area.right, area.bottom + kBarHeight},
+                                  false};
   suites::SizeBox()->EnableSizeBox(palette, true);
   suites::SizeBox()->SetSizeConstraints(palette, kMinimumSize, kMaximumSize);
   const bool visible = ReadPlacement(palette, kPreviewPaletteName, defaults);
   ViewPoint size{};
   suites::Dialog()->GetSize(palette, &size);
   // A stored size the size box could not give is the default's.
-  if (size.h < kMinimumSize.h || size.v < kMinimumSize.v || size.h > kMaximumSize.h || size.v > kMaximumSize.v) {
+  if (size.h < kMinimumSize.h || size.v < kMinimumSize.v || size.h > kMaximumSize.h ||
+      size.v > kMaximumSize.v) {
     size = defaults.size;
     suites::Dialog()->SetSize(palette, size);
   }
@@ -295,8 +306,8 @@ ErrorCode InitialisePreviewPalette(DialogRef palette) {
 
 ErrorCode CreatePreviewPalette(PluginRef plugin, PluginGlobals& globals) {
   if (globals.previewPalette != nullptr) return kNoError;
-  DialogRef palette = suites::Dialog()->Create(plugin, kPreviewPaletteName, kPreviewDialogId, kDialogStyleFloating,
-                                               InitialisePreviewPalette, &globals, 0);
+  DialogRef palette = suites::Dialog()->Create(plugin, kPreviewPaletteName, kPreviewDialogId,
+                                               kDialogStyleFloating, InitialisePreviewPalette, &globals, 0);
   if (palette == nullptr) {
     globals.previewPalette = nullptr;
     return kNotFoundError;

@@ -117,7 +117,8 @@ void ShowAllSettings(DialogRef palette, const PluginGlobals& globals) {
 void ShowOptionsEntry(DialogRef palette, const PluginGlobals& globals) {
   char text[256] = {};
   const int32_t index = globals.ShowOptions != 0 ? kHideOptionsText : kHideOptionsText + 1;
-  if (suites::ToolkitBasic()->GetIndexString(gPluginRef, kMenuTextsList, index, text, sizeof text) != kNoError)
+  if (suites::ToolkitBasic()->GetIndexString(gPluginRef, kMenuTextsList, index, text, sizeof text) !=
+      kNoError)
     return;
   suites::Dialog()->SetMenuEntryText(palette, kOptionsEntry, text);
 }
@@ -221,14 +222,14 @@ void NotifyPalette(DialogRef palette, ToolkitNotifierRef notifier) {
   (void)error;  // the menu text follows at the next show; nothing to report to
 }
 
-
 // Items without a string, or with an empty one, keep no tip.
 void SetTips(DialogRef palette) {
   for (int32_t id = 1; id <= kLastPaletteItem; ++id) {
     ItemRef item = suites::Dialog()->GetItem(palette, id);
     if (item == nullptr) continue;
     char tip[256] = {};
-    if (suites::ToolkitBasic()->GetIndexString(gPluginRef, kPaletteTipsList, id, tip, sizeof tip) != kNoError ||
+    if (suites::ToolkitBasic()->GetIndexString(gPluginRef, kPaletteTipsList, id, tip, sizeof tip) !=
+            kNoError ||
         tip[0] == '\0') {
       continue;
     }
@@ -265,8 +266,8 @@ ErrorCode InitialisePalette(DialogRef palette) {
   // buttons are laid out for it.
   ViewPoint stored{};
   if (suites::Preference()->GetPointPreference(kToolSettingsPaletteName, kSizeKey, &stored) == kNoError &&
-      stored.h >= kMinColourPageSize.h && stored.v >= kMinColourPageSize.v && stored.h <= kMaxColourPageSize.h &&
-      stored.v <= kMaxColourPageSize.v) {
+      stored.h >= kMinColourPageSize.h && stored.v >= kMinColourPageSize.v &&
+      stored.h <= kMaxColourPageSize.h && stored.v <= kMaxColourPageSize.v) {
     LayOutColourPage(palette, stored);
   }
   globals->ShowOptions = ReadBooleanPreference(kToolSettingsPaletteName, kShowOptionsKey, true) ? 1 : 0;

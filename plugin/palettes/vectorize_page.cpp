@@ -32,7 +32,8 @@ void ShowNumber(DialogRef palette, int32_t itemId, double value) {
 }
 
 void Check(DialogRef palette, int32_t itemId, bool checked) {
-  if (ItemRef item = suites::Dialog()->GetItem(palette, itemId)) suites::Item()->SetBooleanValue(item, checked);
+  if (ItemRef item = suites::Dialog()->GetItem(palette, itemId))
+    suites::Item()->SetBooleanValue(item, checked);
 }
 
 int32_t ItemNumber(ItemRef item) {
@@ -61,7 +62,8 @@ void NotifyVectorizeItem(ItemRef item, ToolkitNotifierRef notifier) {
   const int32_t id = ItemNumber(item);
   bool refresh = false;
   if (id == kPixelThresholdItem) {
-    if (const std::optional<double> value = FieldValue(item, kPixelThresholdFormat)) globals.PixelThreshold = *value;
+    if (const std::optional<double> value = FieldValue(item, kPixelThresholdFormat))
+      globals.PixelThreshold = *value;
   } else if (id == kMinPathSurfaceItem) {
     if (const std::optional<double> value = FieldValue(item, kMinPathSurfaceFormat))
       globals.MinPathSurface = static_cast<int32_t>(*value);
@@ -109,7 +111,8 @@ void ShowVectorizeSettings(DialogRef palette, const PluginGlobals& globals) {
 
 void ReadVectorizeSettings(DialogRef palette, PluginGlobals& globals) {
   if (ItemRef item = suites::Dialog()->GetItem(palette, kPixelThresholdItem)) {
-    if (const std::optional<double> value = FieldValue(item, kPixelThresholdFormat)) globals.PixelThreshold = *value;
+    if (const std::optional<double> value = FieldValue(item, kPixelThresholdFormat))
+      globals.PixelThreshold = *value;
   }
   if (ItemRef item = suites::Dialog()->GetItem(palette, kMinPathSurfaceItem)) {
     if (const std::optional<double> value = FieldValue(item, kMinPathSurfaceFormat))

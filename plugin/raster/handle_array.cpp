@@ -51,7 +51,8 @@ bool SearchOrdered(size_t count, Key key, KeyAt keyAt, int64_t* index) {
   HandleLock lock;
   if (ErrorCode error = lock.Lock(handle)) return error;
   const int32_t* values = lock.As<int32_t>();
-  *found = SearchOrdered(count, value, [values](int64_t i) { return values[i]; }, index);
+  *found = SearchOrdered(
+      count, value, [values](int64_t i) { return values[i]; }, index);
   return lock.Unlock();
 }
 
@@ -84,11 +85,13 @@ template <typename Fill>
 }  // namespace
 
 ErrorCode NewZeroedHandle(size_t size, MemHandle* handle) {
-  return NewFilledHandle(size, [size](unsigned char* bytes) { std::memset(bytes, 0, size); }, handle);
+  return NewFilledHandle(
+      size, [size](unsigned char* bytes) { std::memset(bytes, 0, size); }, handle);
 }
 
 ErrorCode NewHandleFromData(const void* data, size_t size, MemHandle* handle) {
-  return NewFilledHandle(size, [data, size](unsigned char* bytes) { std::memcpy(bytes, data, size); }, handle);
+  return NewFilledHandle(
+      size, [data, size](unsigned char* bytes) { std::memcpy(bytes, data, size); }, handle);
 }
 
 ErrorCode AppendBytes(MemHandle handle, const void* data, size_t count) {
@@ -143,7 +146,9 @@ ErrorCode DeleteBytesAt(MemHandle handle, int64_t offset, size_t count) {
   return suites::Memory()->ResizeHandle(handle, size - count);
 }
 
-ErrorCode AppendValue(MemHandle handle, int32_t value) { return AppendBytes(handle, &value, sizeof value); }
+ErrorCode AppendValue(MemHandle handle, int32_t value) {
+  return AppendBytes(handle, &value, sizeof value);
+}
 
 ErrorCode RemoveEveryValue(MemHandle handle, size_t headerSize, int32_t value) {
   size_t size = 0;
@@ -209,7 +214,8 @@ ErrorCode HistogramAdd(MemHandle handle, uint32_t pixelValue) {
     HandleLock lock;
     if (ErrorCode error = lock.Lock(handle)) return error;
     HistogramEntry* entries = lock.As<HistogramEntry>();
-    if (SearchOrdered(count, pixelValue, [entries](int64_t i) { return entries[i].value; }, &index)) {
+    if (SearchOrdered(
+            count, pixelValue, [entries](int64_t i) { return entries[i].value; }, &index)) {
       ++entries[index].count;
       return lock.Unlock();
     }

@@ -14,7 +14,6 @@ namespace contorneum {
 
 namespace {
 
-
 bool SamePoint(RealPoint a, RealPoint b) {
   return a.h == b.h && a.v == b.v;
 }

@@ -303,7 +303,8 @@ ErrorCode ReadAlignTolerance(ArtHandle root, double* tolerance, bool* found) {
   *found = false;
   if (!AnythingSelected(root)) return kNoError;
   LongestSegment longest;
-  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, FindLongestSelectedSegment, &longest)) return error;
+  if (ErrorCode error = WalkPaths(root, PathScope::kSelection, FindLongestSelectedSegment, &longest))
+    return error;
   if (!(longest.length > 0)) return kNoError;
 
   AlignLine line;

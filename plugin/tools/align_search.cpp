@@ -13,8 +13,8 @@
 #include "tools/align_points.h"
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
-#include "tools/selection_bits.h"
 #include "tools/path_walks.h"
+#include "tools/selection_bits.h"
 
 namespace contorneum {
 

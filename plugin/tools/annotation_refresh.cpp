@@ -30,7 +30,8 @@ constexpr int32_t kRefreshMargin = 1;  // pixels around a view's bounds
 
 bool AnnotatorActive(AnnotatorRef annotator) {
   bool active = false;
-  return annotator != nullptr && suites::Annotator()->GetAnnotatorActive(annotator, &active) == kNoError && active;
+  return annotator != nullptr && suites::Annotator()->GetAnnotatorActive(annotator, &active) == kNoError &&
+         active;
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ bool SelectedLayerFilter(LayerRef layer) {
 // not change what the user locked.
 bool SelectedArtFilter(ArtHandle art) {
   int32_t attributes = 0;
-  if (suites::Art()->GetArtUserAttributes(art, kArtSelected | kArtHidden | kArtLocked, &attributes) != kNoError)
+  if (suites::Art()->GetArtUserAttributes(art, kArtSelected | kArtHidden | kArtLocked, &attributes) !=
+      kNoError)
     return false;
   if (SelectionPending()) return (attributes & (kArtHidden | kArtLocked)) == 0;
   return attributes == kArtSelected;

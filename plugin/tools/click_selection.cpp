@@ -10,8 +10,8 @@
 #include "tools/art_filters.h"
 #include "tools/art_walk.h"
 #include "tools/path_hit_test.h"
-#include "tools/selection_bits.h"
 #include "tools/path_walks.h"
+#include "tools/selection_bits.h"
 
 namespace contorneum {
 

@@ -6,7 +6,11 @@ namespace {
 bool gSelectionPending = false;
 }
 
-bool SelectionPending() { return gSelectionPending; }
-void SetSelectionPending(bool pending) { gSelectionPending = pending; }
+bool SelectionPending() {
+  return gSelectionPending;
+}
+void SetSelectionPending(bool pending) {
+  gSelectionPending = pending;
+}
 
 }  // namespace contorneum

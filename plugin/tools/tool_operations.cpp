@@ -18,8 +18,12 @@ namespace {
 using RootOperation = ErrorCode (*)(ArtHandle root, bool* found);
 using ReadOperation = ErrorCode (*)(ArtHandle root, double* value, bool* found);
 
-ErrorCode SharpenOnly(ArtHandle root, bool* found) { return SharpenCorners(root, 0, found); }
-ErrorCode SharpenBeforeSearch(ArtHandle root, bool* found) { return SharpenCorners(root, 1, found); }
+ErrorCode SharpenOnly(ArtHandle root, bool* found) {
+  return SharpenCorners(root, 0, found);
+}
+ErrorCode SharpenBeforeSearch(ArtHandle root, bool* found) {
+  return SharpenCorners(root, 1, found);
+}
 ErrorCode ReadCornerTolerance(ArtHandle root, double* value, bool* found) {
   return ReadCornerSettings(root, value, nullptr, found);
 }
@@ -39,10 +43,12 @@ struct ToolTable {
 // Indexed by tool - kRightDrawingTool.
 const ToolTable kTables[] = {
     {nullptr, nullptr, RightDrawing, nullptr, nullptr, nullptr},
-    {SearchNextCorner, SearchAllCorners, SharpenOnly, SharpenBeforeSearch, ReadCornerTolerance, ReadCornerAngle},
+    {SearchNextCorner, SearchAllCorners, SharpenOnly, SharpenBeforeSearch, ReadCornerTolerance,
+     ReadCornerAngle},
     {SearchNextAlignment, nullptr, AlignPoints, AlignPoints, ReadAlignTolerance, ReadAverageAngle},
     {SearchNextSmooth, SearchAllSmooth, SmoothPoints, SmoothPoints, ReadSmoothAngle, nullptr},
-    {SearchNextSection, SearchAllSections, SimplifySections, SimplifySections, ReadSimplifyTolerance, nullptr},
+    {SearchNextSection, SearchAllSections, SimplifySections, SimplifySections, ReadSimplifyTolerance,
+     nullptr},
 };
 
 // Where a read's value is kept, so that the palette's edit and the next search
@@ -51,7 +57,8 @@ void StoreReadValue(int32_t tool, ToolOperation operation, double value) {
   PluginGlobals& globals = *gGlobals;
   switch (tool) {
     case kSharpenCornersTool:
-      (operation == ToolOperation::kReadTolerance ? globals.SharpenTolerance : globals.SharpenMinAngle) = value;
+      (operation == ToolOperation::kReadTolerance ? globals.SharpenTolerance : globals.SharpenMinAngle) =
+          value;
       break;
     case kAlignPointsTool:
       if (operation == ToolOperation::kReadTolerance) {
@@ -61,9 +68,14 @@ void StoreReadValue(int32_t tool, ToolOperation operation, double value) {
         globals.AlignPointUseRefAngle = 1;
       }
       break;
-    case kSmoothPointsTool: globals.SmoothTolerance = value; break;
-    case kSimplifyPathTool: globals.SuppPointsTolerance = value; break;
-    default: break;
+    case kSmoothPointsTool:
+      globals.SmoothTolerance = value;
+      break;
+    case kSimplifyPathTool:
+      globals.SuppPointsTolerance = value;
+      break;
+    default:
+      break;
   }
 }
 
@@ -96,7 +108,8 @@ ErrorCode RunToolOperation(int32_t tool, ToolOperation operation, ToolOperationO
     }
     case ToolOperation::kReadTolerance:
     case ToolOperation::kReadAngle: {
-      const ReadOperation read = operation == ToolOperation::kReadTolerance ? table.readTolerance : table.readAngle;
+      const ReadOperation read =
+          operation == ToolOperation::kReadTolerance ? table.readTolerance : table.readAngle;
       if (read == nullptr) return kNoError;
       outcome->offered = true;
       if (ErrorCode error = read(nullptr, &outcome->value, &outcome->found)) return error;

@@ -9,11 +9,11 @@ namespace contorneum {
 
 enum class ToolOperation : int32_t {
   kSearchNext = 0,
-  kSearchAll = 1,          // not offered by Right Drawing and Align Points
-  kApply = 2,              // simplify, smooth, sharpen (mode 0), align, right
-  kApplyAndSearchNext = 3, // apply, redraw, search next
-  kReadTolerance = 4,      // the tool's distance, area or angle tolerance, read from the selection
-  kReadAngle = 5,          // Sharpen Corners' minimum angle; Align Points' average angle
+  kSearchAll = 1,           // not offered by Right Drawing and Align Points
+  kApply = 2,               // simplify, smooth, sharpen (mode 0), align, right
+  kApplyAndSearchNext = 3,  // apply, redraw, search next
+  kReadTolerance = 4,       // the tool's distance, area or angle tolerance, read from the selection
+  kReadAngle = 5,           // Sharpen Corners' minimum angle; Align Points' average angle
 };
 
 struct ToolOperationOutcome {
@@ -25,6 +25,7 @@ struct ToolOperationOutcome {
 // Runs operation of tool (kRightDrawingTool .. kSimplifyPathTool) on the whole
 // document with the settings of PluginGlobals. A read that finds something
 // also stores the value in its setting; one that finds nothing beeps.
-[[nodiscard]] ErrorCode RunToolOperation(int32_t tool, ToolOperation operation, ToolOperationOutcome* outcome);
+[[nodiscard]] ErrorCode RunToolOperation(int32_t tool, ToolOperation operation,
+                                         ToolOperationOutcome* outcome);
 
 }  // namespace contorneum

@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
-#include "raster/offscreen_image.h"
-#include "graph/contour_graph.h"
 #include "frame/stage_progress.h"
+#include "graph/contour_graph.h"
+#include "raster/offscreen_image.h"
 
 namespace contorneum {
 

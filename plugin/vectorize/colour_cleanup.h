@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "raster/offscreen_image.h"
 #include "frame/stage_progress.h"
+#include "raster/offscreen_image.h"
 
 namespace contorneum {
 

@@ -14,9 +14,9 @@
 #include <cstdint>
 
 #include "contorneum/art_types.h"
-#include "raster/offscreen_image.h"
-#include "graph/contour_graph.h"
 #include "frame/stage_progress.h"
+#include "graph/contour_graph.h"
+#include "raster/offscreen_image.h"
 
 namespace contorneum {
 

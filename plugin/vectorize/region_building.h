@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "graph/contour_graph.h"
 #include "frame/stage_progress.h"
+#include "graph/contour_graph.h"
 
 namespace contorneum {
 

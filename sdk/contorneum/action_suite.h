@@ -28,7 +28,8 @@ typedef struct ActionManagerSuite {
    * host copies it when an action is registered with it. */
   ErrorCode (*NewParamType)(ParamTypeRef* type);
   ErrorCode (*DisposeParamType)(ParamTypeRef type);
-  ErrorCode (*AddTypeKey)(ParamTypeRef type, uint32_t key, const char* displayName, uint32_t valueType, bool show);
+  ErrorCode (*AddTypeKey)(ParamTypeRef type, uint32_t key, const char* displayName, uint32_t valueType,
+                          bool show);
   ErrorCode (*RegisterAction)(PluginRef plugin, const char* name, const char* displayName, int32_t version,
                               int32_t flags, ActionCallbackProc callback, void* userData, ParamTypeRef type);
   /* True while the user records actions. */

@@ -12,8 +12,8 @@
 typedef int32_t ErrorCode;
 
 /* Packs four characters, the first in the most significant byte. */
-#define CONTORNEUM_FOUR_CHAR(a, b, c, d)                                              \
-  ((int32_t)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) |     \
+#define CONTORNEUM_FOUR_CHAR(a, b, c, d)                                       \
+  ((int32_t)(((uint32_t)(uint8_t)(a) << 24) | ((uint32_t)(uint8_t)(b) << 16) | \
              ((uint32_t)(uint8_t)(c) << 8) | (uint32_t)(uint8_t)(d)))
 
 #ifdef __cplusplus

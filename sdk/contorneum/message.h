@@ -28,10 +28,10 @@ typedef struct BasicSuite {
 
 /* Common head of every message. */
 typedef struct HostMessage {
-  int32_t checkWord;        /* host's marker; not read */
-  PluginRef plugin;         /* this plug-in, for every registration */
-  void* savedGlobals;       /* kept by the host while the plug-in is unloaded */
-  const BasicSuite* basic;  /* basic services */
+  int32_t checkWord;       /* host's marker; not read */
+  PluginRef plugin;        /* this plug-in, for every registration */
+  void* savedGlobals;      /* kept by the host while the plug-in is unloaded */
+  const BasicSuite* basic; /* basic services */
 } HostMessage;
 
 /* "AI Menu": the subject is the menu item chosen. */
@@ -44,8 +44,8 @@ typedef struct MenuMessage {
 typedef struct NotifierMessage {
   HostMessage d;
   NotifierRef notifier;
-  const char* type;       /* notifier type, one of the kNotifier... strings */
-  void* notifyData;       /* type-specific; may be null */
+  const char* type; /* notifier type, one of the kNotifier... strings */
+  void* notifyData; /* type-specific; may be null */
 } NotifierMessage;
 
 /* "AI Tool": the subject is the tool; the cursor is in document space. */
@@ -53,13 +53,10 @@ typedef struct ToolMessage {
   HostMessage d;
   ToolRef tool;
   RealPoint cursor;
-  uint32_t modifiers;  /* kModifier... bits */
+  uint32_t modifiers; /* kModifier... bits */
 } ToolMessage;
 
-enum {
-  kModifierShift = 0x200,
-  kModifierAlt = 0x800
-};
+enum { kModifierShift = 0x200, kModifierAlt = 0x800 };
 
 /* "AI Annotation": the subject is the annotator; drawing gets the view and a
  * drawing context (null when the host has none). */

@@ -82,9 +82,9 @@ typedef struct RasterSuite {
 
 /* How RasterizeArtSet makes its raster. */
 typedef struct RasterizeSettings {
-  int16_t colorSpace;  /* kRasterColorSpaceRgb: 24 bits; others are refused */
-  double resolution;   /* pixels per inch, 72 per document unit */
-  bool antialiasing;   /* false: each pixel takes the colour under its centre */
+  int16_t colorSpace; /* kRasterColorSpaceRgb: 24 bits; others are refused */
+  double resolution;  /* pixels per inch, 72 per document unit */
+  bool antialiasing;  /* false: each pixel takes the colour under its centre */
 } RasterizeSettings;
 
 /* "AI Rasterize Suite" 4. */

@@ -35,8 +35,8 @@ typedef struct ToolData {
   const char* title;
   const char* tooltip;
   IconRef icon;
-  ToolRef sameGroupAs;    /* null: the tool starts a new group */
-  ToolRef sameToolsetAs;  /* null: the tool starts a new toolset */
+  ToolRef sameGroupAs;   /* null: the tool starts a new group */
+  ToolRef sameToolsetAs; /* null: the tool starts a new toolset */
 } ToolData;
 
 enum {
@@ -47,7 +47,8 @@ enum {
 typedef struct ToolSuite {
   int32_t version;
   /* Copies what data points to; the strings need not outlive the call. */
-  ErrorCode (*AddTool)(PluginRef plugin, const char* name, const ToolData* data, int32_t options, ToolRef* tool);
+  ErrorCode (*AddTool)(PluginRef plugin, const char* name, const ToolData* data, int32_t options,
+                       ToolRef* tool);
   ErrorCode (*GetToolOptions)(ToolRef tool, int32_t* options);
   ErrorCode (*SetToolOptions)(ToolRef tool, int32_t options);
   /* Makes the cursor resource cursorId of the plug-in's module the current

@@ -20,7 +20,8 @@ typedef struct ToolkitBasicSuite {
   /* Copies string index of list listId from the plug-in's resources in the
    * host's language, cut to capacity - 1 bytes and zero-terminated. A string
    * that does not exist fails with kNotFoundError and yields "". */
-  ErrorCode (*GetIndexString)(PluginRef plugin, int32_t listId, int32_t index, char* buffer, int32_t capacity);
+  ErrorCode (*GetIndexString)(PluginRef plugin, int32_t listId, int32_t index, char* buffer,
+                              int32_t capacity);
   void (*Beep)(void);
 } ToolkitBasicSuite;
 
@@ -48,20 +49,13 @@ typedef void (*ItemDrawProc)(ItemRef item, DrawerRef drawer);
 typedef void (*EntryDrawProc)(EntryRef entry, DrawerRef drawer);
 
 /* What the mouse did on an item with a track procedure. */
-enum {
-  kToolkitTrackDown = 0,
-  kToolkitTrackDrag = 1,
-  kToolkitTrackUp = 2
-};
+enum { kToolkitTrackDown = 0, kToolkitTrackDrag = 1, kToolkitTrackUp = 2 };
 /* Called for each press, move while pressed and release of the mouse on the
  * item; point is in the item's coordinates (dialog units from its top-left,
  * v down). */
 typedef void (*ItemTrackProc)(ItemRef item, int32_t action, const ViewPoint* point);
 
-enum {
-  kDialogStyleModal = 0,
-  kDialogStyleFloating = 5
-};
+enum { kDialogStyleModal = 0, kDialogStyleFloating = 5 };
 
 /* "ADM Dialog Suite" 3. */
 typedef struct DialogSuite {
@@ -122,10 +116,7 @@ typedef struct DialogSuite {
 
 /* Units of a number field: plain numbers, or degrees (shown with a degree
  * sign). */
-enum {
-  kToolkitUnitNumber = 1,
-  kToolkitUnitDegrees = 7
-};
+enum { kToolkitUnitNumber = 1, kToolkitUnitDegrees = 7 };
 
 typedef struct ItemNumberFormat {
   double minimum;
@@ -211,10 +202,7 @@ typedef struct ToolkitNotifierSuite {
 /* Flags of the mouse event behind a notifier: the modifier key that asks a
  * command to skip its confirmation (also set by a double click), and a double
  * click. */
-enum {
-  kTrackerFlagOption = 0x80,
-  kTrackerFlagDoubleClick = 0x800
-};
+enum { kTrackerFlagOption = 0x80, kTrackerFlagDoubleClick = 0x800 };
 
 /* "ADM Tracker Suite". */
 typedef struct TrackerSuite {
@@ -280,8 +268,8 @@ enum {
   kToolkitColorWhite = 1,
   kToolkitColorBackground = 2,
   kToolkitColorText = 3,
-  kToolkitColorHilite = 4,     /* background of selected rows */
-  kToolkitColorHiliteText = 5  /* text of selected rows */
+  kToolkitColorHilite = 4,    /* background of selected rows */
+  kToolkitColorHiliteText = 5 /* text of selected rows */
 };
 
 /* "ADM Drawer Suite" 3: drawing inside a drawing procedure, in the drawn

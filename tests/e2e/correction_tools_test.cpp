@@ -69,8 +69,8 @@ std::vector<fs::path> SvgFilesUnder(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   if (!fs::is_directory(folder, error)) return files;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (it->is_regular_file(error) && !it->is_symlink(error) && it->path().extension() == ".svg" &&
         it->file_size(error) < kLargestFileBytes)
       files.push_back(it->path());
@@ -101,7 +101,8 @@ double MeanDifference(const Rendering& a, const Rendering& b) {
   double sum = 0;
   for (size_t i = 0; i < a.argb.size(); ++i)
     for (int shift = 0; shift < 32; shift += 8)
-      sum += std::abs(static_cast<int>((a.argb[i] >> shift) & 0xFF) - static_cast<int>((b.argb[i] >> shift) & 0xFF));
+      sum += std::abs(static_cast<int>((a.argb[i] >> shift) & 0xFF) -
+                      static_cast<int>((b.argb[i] >> shift) & 0xFF));
   return sum / std::max<double>(1, 4.0 * static_cast<double>(a.argb.size()));
 }
 
@@ -134,7 +135,8 @@ class CorrectionToolsTest : public ::testing::TestWithParam<ToolCase> {
     }
     // A traced page: many small closed outlines with corners and curves.
     WritePng(TextLikeImage(240, 90), Inputs() / "traced.png");
-    const ProcessRun traced = RunVectorize({"traced.png", "-o", "traced.svg"}, Inputs(), folder_->Path() / "config");
+    const ProcessRun traced =
+        RunVectorize({"traced.png", "-o", "traced.svg"}, Inputs(), folder_->Path() / "config");
     if (traced.exitCode == 0) sample_->inputs.push_back(Inputs() / "traced.svg");
     tracingError_ = traced.exitCode == 0 ? "" : traced.err;
     if (rsvg_.empty()) return;
@@ -172,7 +174,8 @@ class CorrectionToolsTest : public ::testing::TestWithParam<ToolCase> {
     std::vector<std::string> argv{CONTORNEUM_CLI_PATH, tool, input.string(), "-o", output.string()};
     argv.insert(argv.end(), options.begin(), options.end());
     ProcessOptions process;
-    process.environment = {"PATH=/usr/bin:/bin", "CONTORNEUM_CONFIG_DIR=" + (folder_->Path() / "config").string()};
+    process.environment = {"PATH=/usr/bin:/bin",
+                           "CONTORNEUM_CONFIG_DIR=" + (folder_->Path() / "config").string()};
     return RunProcess(argv, process);
   }
 
@@ -250,15 +253,18 @@ TEST_P(CorrectionToolsTest, RealDrawingsComeOutValidAndDrawnAlike) {
     EXPECT_NEAR(pixels->height, size->second.second, 1);
   }
 
-  std::printf("%-9s %zu files; worst mean difference: drawings %.3f (%s, bound %.3f), icons %.3f (%s, bound %.3f)\n",
-              c.tool, written.size(), worstDrawing.difference, worstDrawing.file.c_str(), c.maxDifference,
-              worstIcon.difference, worstIcon.file.c_str(), c.maxIconDifference);
+  std::printf(
+      "%-9s %zu files; worst mean difference: drawings %.3f (%s, bound %.3f), icons %.3f (%s, bound %.3f)\n",
+      c.tool, written.size(), worstDrawing.difference, worstDrawing.file.c_str(), c.maxDifference,
+      worstIcon.difference, worstIcon.file.c_str(), c.maxIconDifference);
   RecordProperty("worst_drawing_difference", std::to_string(worstDrawing.difference));
   RecordProperty("worst_icon_difference", std::to_string(worstIcon.difference));
 }
 
 INSTANTIATE_TEST_SUITE_P(EachTool, CorrectionToolsTest, ::testing::ValuesIn(ToolCases()),
-                         [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.tool); });
+                         [](const ::testing::TestParamInfo<ToolCase>& info) {
+                           return std::string(info.param.tool);
+                         });
 
 }  // namespace
 }  // namespace contorneum::e2e

@@ -1,7 +1,6 @@
 #include "e2e_environment.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>

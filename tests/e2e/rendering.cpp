@@ -132,7 +132,8 @@ bool RenderChildren(cairo_t* context, const pugi::xml_node& parent, SvgRendering
 
 }  // namespace
 
-std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg, std::string& error, bool antialias) {
+std::optional<SvgRendering> RenderSvgPaths(const std::filesystem::path& svg, std::string& error,
+                                           bool antialias) {
   pugi::xml_document xml;
   const pugi::xml_parse_result parsed = xml.load_file(svg.c_str());
   if (!parsed) {

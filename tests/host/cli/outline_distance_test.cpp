@@ -23,8 +23,9 @@ struct TwoDocuments {
     EXPECT_EQ(before.NewLayer("Layer 1", 0, &layer), kNoError);
     for (const std::vector<PathSegment>& shape : shapes) {
       ArtId art;
-      EXPECT_EQ(before.Art().NewArt(ArtKind::kPath, PaintOrder::kInsideOnTop, before.FindLayer(layer)->group, &art),
-                kNoError);
+      EXPECT_EQ(
+          before.Art().NewArt(ArtKind::kPath, PaintOrder::kInsideOnTop, before.FindLayer(layer)->group, &art),
+          kNoError);
       EXPECT_EQ(before.Art().EditPath(art)->AssignSegments(shape), kNoError);
       before.Art().EditPath(art)->SetClosed(closed);
       paths.push_back(art);
@@ -58,17 +59,38 @@ TEST(OutlineDistanceTest, EditsAndDistancesOfKnownChanges) {
   // Before: the open polyline (0,0) (10,0) (20,0) (30,0).
   const Case cases[] = {
       {"the same", {Corner(0, 0), Corner(10, 0), Corner(20, 0), Corner(30, 0)}, 0, 0, 0, 0, 0},
-      {"one anchor moved up by 3", {Corner(0, 0), Corner(10, 3), Corner(20, 0), Corner(30, 0)}, 1, 0, 0, 0, 3},
+      {"one anchor moved up by 3",
+       {Corner(0, 0), Corner(10, 3), Corner(20, 0), Corner(30, 0)},
+       1,
+       0,
+       0,
+       0,
+       3},
       {"an end cut off", {Corner(0, 0), Corner(10, 0), Corner(20, 0)}, 0, 0, 1, 0, 10},
-      {"an anchor added on the line", {Corner(0, 0), Corner(10, 0), Corner(15, 0), Corner(20, 0), Corner(30, 0)},
-       0, 1, 0, 0, 0},
-      {"a corner made smooth", {Corner(0, 0), PathSegment{{10, 0}, {10, 0}, {10, 0}, false}, Corner(20, 0),
-                                Corner(30, 0)}, 0, 0, 0, 1, 0},
+      {"an anchor added on the line",
+       {Corner(0, 0), Corner(10, 0), Corner(15, 0), Corner(20, 0), Corner(30, 0)},
+       0,
+       1,
+       0,
+       0,
+       0},
+      {"a corner made smooth",
+       {Corner(0, 0), PathSegment{{10, 0}, {10, 0}, {10, 0}, false}, Corner(20, 0), Corner(30, 0)},
+       0,
+       0,
+       0,
+       1,
+       0},
       {"an anchor moved and the next removed", {Corner(0, 0), Corner(10, 3), Corner(30, 0)}, 1, 0, 1, 0, 3},
       // A curve bulging to v = 4 at its middle: 3/4 of its handles' height.
-      {"a straight piece bent", {Corner(0, 0), PathSegment{{10, 0}, {10, 0}, {10, 0 + 16.0f / 3}, true},
-                                 PathSegment{{20, 0}, {20, 16.0f / 3}, {20, 0}, true}, Corner(30, 0)},
-       0, 0, 0, 2, 4},
+      {"a straight piece bent",
+       {Corner(0, 0), PathSegment{{10, 0}, {10, 0}, {10, 0 + 16.0f / 3}, true},
+        PathSegment{{20, 0}, {20, 16.0f / 3}, {20, 0}, true}, Corner(30, 0)},
+       0,
+       0,
+       0,
+       2,
+       4},
   };
   for (const Case& c : cases) {
     TwoDocuments documents({{Corner(0, 0), Corner(10, 0), Corner(20, 0), Corner(30, 0)}});

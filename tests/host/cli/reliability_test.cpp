@@ -142,12 +142,15 @@ class ReliabilityTest : public ::testing::Test {
     if (options.stdoutPath == folder_ / "stdout") result.out = ReadWhole(options.stdoutPath);
     return result;
   }
-  Result Run(const std::vector<std::string>& arguments) const { return Run(Launch(arguments)); }
+  Result Run(const std::vector<std::string>& arguments) const {
+    return Run(Launch(arguments));
+  }
 
   // The names in the work folder, temporaries (".name.XXXXXX") included.
   std::vector<std::string> WorkFiles() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(work())) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(work()))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -174,8 +177,12 @@ TEST_F(ReliabilityTest, AnOutputThatIsAnInputOrNoRegularFileIsRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {{"extract-colors", "photo.svg", "-o", "photo.svg"}, nullptr, "refusing to overwrite the input photo.svg"},
-      {{"extract-colors", "-", "-o", "photo.svg"}, "photo.svg", "refusing to overwrite the input (standard input)"},
+      {{"extract-colors", "photo.svg", "-o", "photo.svg"},
+       nullptr,
+       "refusing to overwrite the input photo.svg"},
+      {{"extract-colors", "-", "-o", "photo.svg"},
+       "photo.svg",
+       "refusing to overwrite the input (standard input)"},
       {{"vectorize", "in.pgm", "-o", "linked.svg"}, nullptr, "refusing to overwrite the input in.pgm"},
       {{"vectorize", "-", "-o", "linked.svg"}, "in.pgm", "refusing to overwrite the input (standard input)"},
       {{"simplify", "doc.svg", "-o", "doc-link.svg"}, nullptr, "refusing to overwrite the input doc.svg"},
@@ -215,14 +222,23 @@ TEST_F(ReliabilityTest, RepeatedOptionsAndBadPalettesAreTheRightKindOfFailure) {
   };
   const Case cases[] = {
       {{"vectorize", "in.pgm", "--output", "a.svg", "--output", "b.svg"}, 2, "--output given twice", nullptr},
-      {{"vectorize", "in.pgm", "--method", "colors", "--colors", "3", "--colors", "4"}, 2, "--colors given twice",
+      {{"vectorize", "in.pgm", "--method", "colors", "--colors", "3", "--colors", "4"},
+       2,
+       "--colors given twice",
        nullptr},
       {{"extract-colors", "in.pgm", "-o", "a.gpl", "--output", "b.gpl"}, 2, "given twice", nullptr},
       {{"extract-colors", "in.pgm", "-n", "3", "-n", "4"}, 2, "given twice", nullptr},
-      {{"simplify", "doc.svg", "-o", "a.svg", "--tolerance", "1", "--tolerance", "2"}, 2, "given twice", nullptr},
-      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "none.gpl", "-o", "a.svg"}, 1,
-       "cannot read none.gpl", nullptr},
-      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bad.gpl", "-o", "a.svg"}, 1, "bad.gpl: line 2",
+      {{"simplify", "doc.svg", "-o", "a.svg", "--tolerance", "1", "--tolerance", "2"},
+       2,
+       "given twice",
+       nullptr},
+      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "none.gpl", "-o", "a.svg"},
+       1,
+       "cannot read none.gpl",
+       nullptr},
+      {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bad.gpl", "-o", "a.svg"},
+       1,
+       "bad.gpl: line 2",
        nullptr},
       {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bom.txt", "-o", "a.svg"}, 0, "", "a.svg"},
       {{"vectorize", "in.pgm", "--method", "colors", "--palette", "bom.json", "-o", "a.svg"}, 0, "", "a.svg"},
@@ -385,12 +401,19 @@ TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
     int exitCode;
     std::vector<const char*> messages;
   };
-  const char* const kReached = "the run needed more than its memory limit of 32 MiB and was stopped "
-                               "(raise it with --memory-limit or CONTORNEUM_MEMORY_LIMIT)";
+  const char* const kReached =
+      "the run needed more than its memory limit of 32 MiB and was stopped "
+      "(raise it with --memory-limit or CONTORNEUM_MEMORY_LIMIT)";
   const Case cases[] = {
-      {{"vectorize", "/dev/zero", "-o", "out.svg"}, nullptr, 1, {"/dev/zero: not a PNG, JPEG, PNM or BMP image"}},
+      {{"vectorize", "/dev/zero", "-o", "out.svg"},
+       nullptr,
+       1,
+       {"/dev/zero: not a PNG, JPEG, PNM or BMP image"}},
       {{"vectorize", "-", "-o", "out.svg"}, "/dev/zero", 1, {"standard input: not a PNG"}},
-      {{"vectorize", "sparse.png", "-o", "out.svg"}, nullptr, 1, {"sparse.png: the file is larger than 4 GiB"}},
+      {{"vectorize", "sparse.png", "-o", "out.svg"},
+       nullptr,
+       1,
+       {"sparse.png: the file is larger than 4 GiB"}},
       {{"vectorize", "-", "-o", "out.svg", "--memory-limit", "32M"},
        "stream",
        1,
@@ -405,7 +428,8 @@ TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
       {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "97M"},
        nullptr,
        1,
-       {"noise.pgm: vectorizing 400 x 400 pixels with Black & White may take up to 98 MiB of memory, over the "
+       {"noise.pgm: vectorizing 400 x 400 pixels with Black & White may take up to 98 MiB of memory, over "
+        "the "
         "limit of 97 MiB"}},
       {{"vectorize", "noise.pgm", "-o", "out.svg", "--method", "colors", "--memory-limit", "80M"},
        nullptr,
@@ -416,7 +440,8 @@ TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
        1,
        {"with Mask Path may take up to 98 MiB"}},
       // Per worker: each input is refused on its own.
-      {{"vectorize", "noise.pgm", "noise2.pgm", "--output-dir", "out", "--jobs", "2", "--memory-limit", "97M"},
+      {{"vectorize", "noise.pgm", "noise2.pgm", "--output-dir", "out", "--jobs", "2", "--memory-limit",
+        "97M"},
        nullptr,
        1,
        {"noise.pgm: vectorizing 400 x 400", "noise2.pgm: vectorizing 400 x 400"}},
@@ -430,7 +455,10 @@ TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
        nullptr,
        1,
        {"big.pgm: the run needed more", "big2.pgm: the run needed more"}},
-      {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "lots"}, nullptr, 2, {"--memory-limit: "}},
+      {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "lots"},
+       nullptr,
+       2,
+       {"--memory-limit: "}},
       {{"vectorize", "noise.pgm", "-o", "out.svg", "--memory-limit", "100M"}, nullptr, 0, {}},
   };
   std::filesystem::create_directory(work() / "out");
@@ -442,7 +470,8 @@ TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
     const std::vector<std::string> before = WorkFiles();
     LaunchOptions options = Launch(c.arguments);
     if (c.standardInput != nullptr)
-      options.stdinPath = c.standardInput[0] == '/' ? std::filesystem::path(c.standardInput) : work() / c.standardInput;
+      options.stdinPath =
+          c.standardInput[0] == '/' ? std::filesystem::path(c.standardInput) : work() / c.standardInput;
     StoppableProcess process(options);
     ASSERT_TRUE(process.started());
     std::thread feeder;
@@ -462,7 +491,8 @@ TEST_F(ReliabilityTest, MemoryIsBoundedBeforeAndDuringTheWork) {
     if (feeder.joinable()) feeder.join();
     const std::string err = process.ErrorText();
     EXPECT_EQ(exitCode, c.exitCode) << err;
-    for (const char* message : c.messages) EXPECT_NE(err.find(message), std::string::npos) << message << "\n" << err;
+    for (const char* message : c.messages)
+      EXPECT_NE(err.find(message), std::string::npos) << message << "\n" << err;
     if (c.exitCode != 0) {
       EXPECT_EQ(WorkFiles(), before);
       EXPECT_TRUE(std::filesystem::is_empty(work() / "out"));
@@ -497,7 +527,8 @@ TEST_F(ReliabilityTest, AFullDiskIsAMessageAndNoFile) {
   if (run.exitCode == 99 || run.err.find("unshare") != std::string::npos)
     GTEST_SKIP() << "no private tmpfs here: " << run.err;
   EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.err.find("cannot write small/out.svg: No space left on device"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("cannot write small/out.svg: No space left on device"), std::string::npos)
+      << run.err;
   EXPECT_EQ(run.out, "") << "left on the full file system";
 }
 

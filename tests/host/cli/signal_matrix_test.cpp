@@ -33,8 +33,10 @@ struct Stop {
   bool twice;  // a second one once the first was taken
   const char* name;
 };
-constexpr Stop kStops[] = {
-    {SIGINT, false, "SIGINT"}, {SIGTERM, false, "SIGTERM"}, {SIGHUP, false, "SIGHUP"}, {SIGINT, true, "SIGINTx2"}};
+constexpr Stop kStops[] = {{SIGINT, false, "SIGINT"},
+                           {SIGTERM, false, "SIGTERM"},
+                           {SIGHUP, false, "SIGHUP"},
+                           {SIGINT, true, "SIGINTx2"}};
 
 // Black and white squares of 4 pixels, at random: many small regions, so that
 // tracing takes a while.
@@ -76,8 +78,8 @@ TEST_P(SignalMatrixTest, EndsWithTheSignalsCodeAMessageAndNothingUnfinished) {
   const auto [stopIndex, wholeGroup, stage, jobs] = GetParam();
   const Stop& stop = kStops[stopIndex];
   const std::filesystem::path work = folder_ / "work";
-  const std::vector<std::string> inputs = jobs > 1 ? std::vector<std::string>{"a.pgm", "b.pgm"}
-                                                   : std::vector<std::string>{"a.pgm"};
+  const std::vector<std::string> inputs =
+      jobs > 1 ? std::vector<std::string>{"a.pgm", "b.pgm"} : std::vector<std::string>{"a.pgm"};
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (stage == Stage::kReading) {
       ASSERT_EQ(mkfifo((work / inputs[i]).c_str(), 0600), 0);
@@ -92,7 +94,8 @@ TEST_P(SignalMatrixTest, EndsWithTheSignalsCodeAMessageAndNothingUnfinished) {
 #ifdef CONTORNEUM_PLUGIN_MODULE_PATH
   options.argv.insert(options.argv.end(), {"--plugin", CONTORNEUM_PLUGIN_MODULE_PATH});
 #endif
-  options.argv.insert(options.argv.end(), {"vectorize", "--jobs", std::to_string(jobs), "--ignore-dust", "0"});
+  options.argv.insert(options.argv.end(),
+                      {"vectorize", "--jobs", std::to_string(jobs), "--ignore-dust", "0"});
   if (stage == Stage::kWriting) options.argv.push_back("--keep-raster");
   options.argv.insert(options.argv.end(), inputs.begin(), inputs.end());
   options.environment = {"PATH=/usr/bin:/bin", "CONTORNEUM_CONFIG_DIR=" + (folder_ / "config").string()};

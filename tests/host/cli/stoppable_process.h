@@ -33,13 +33,13 @@ using Clock = std::chrono::steady_clock;
 inline constexpr std::chrono::seconds kBound{30};
 
 struct LaunchOptions {
-  std::vector<std::string> argv;                // argv[0] the program's path
-  std::vector<std::string> environment;         // the whole environment
-  std::filesystem::path workFolder;             // the child's working folder
+  std::vector<std::string> argv;         // argv[0] the program's path
+  std::vector<std::string> environment;  // the whole environment
+  std::filesystem::path workFolder;      // the child's working folder
   std::filesystem::path stdinPath = "/dev/null";
-  std::filesystem::path stdoutPath;             // required
-  std::filesystem::path stderrPath;             // empty: a pseudo-terminal the test reads
-  std::optional<rlim_t> fileSizeLimit;          // RLIMIT_FSIZE, SIGXFSZ left at its default
+  std::filesystem::path stdoutPath;     // required
+  std::filesystem::path stderrPath;     // empty: a pseudo-terminal the test reads
+  std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE, SIGXFSZ left at its default
 };
 
 inline std::string ReadWhole(const std::filesystem::path& path) {
@@ -73,7 +73,8 @@ class StoppableProcess {
       }
       // The input is opened last: opening a FIFO waits for its writer.
       const int out = open(options.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int err = stderrPath_.empty() ? slave : open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err =
+          stderrPath_.empty() ? slave : open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
       if (master_ >= 0) close(master_);
       const int in = open(options.stdinPath.c_str(), O_RDONLY);

@@ -24,7 +24,8 @@ using process_testing::RunProcess;
 
 // Two straight lines, each with a collinear middle anchor that Simplify Path
 // removes at any tolerance; "row" has five anchors 20 apart.
-constexpr const char* kLines = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">
+constexpr const char* kLines =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">
   <path id="first" d="M10 10 L50 10 L90 10" fill="none" stroke="#000000"/>
   <g id="group">
     <path id="second" d="M10 50 L50 50 L90 50" fill="none" stroke="#ff0000"/>
@@ -61,8 +62,9 @@ int AnchorCount(const std::string& svg, const std::string& id) {
 class ToolCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::path(testing::TempDir()) /
-              ("contorneum-tools-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    folder_ =
+        std::filesystem::path(testing::TempDir()) /
+        ("contorneum-tools-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "config");
     std::filesystem::create_directories(folder_ / "work");
@@ -70,7 +72,9 @@ class ToolCliTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  void Write(const std::string& name, const std::string& text) { std::ofstream(folder_ / "work" / name) << text; }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder_ / "work" / name) << text;
+  }
   std::string Work(const std::string& name) const { return ReadFile(folder_ / "work" / name); }
 
   // Runs contorneum with a clean environment in the work folder; stdin reads
@@ -107,11 +111,13 @@ TEST_F(ToolCliTest, UsageErrorsExitWithTwoAndWriteNothing) {
   const Case cases[] = {
       {{"simplify", "lines.svg"}, "no output given"},
       {{"simplify", "lines.svg", "-o", "out.svg", "--tolerance", "-0.1"}, "--tolerance takes an area"},
-      {{"smooth", "lines.svg", "-o", "out.svg", "--max-angle", "100"}, "--max-angle takes degrees from 0 to 90"},
+      {{"smooth", "lines.svg", "-o", "out.svg", "--max-angle", "100"},
+       "--max-angle takes degrees from 0 to 90"},
       {{"sharpen", "lines.svg", "-o", "out.svg", "--min-angle", "x"}, "--min-angle"},
       {{"align", "lines.svg", "-o", "out.svg", "--angle", ""}, "--angle"},
       {{"right", "lines.svg", "-o", "out.svg", "--tolerance", "1"}, "unknown option --tolerance"},
-      {{"simplify", "lines.svg", "-o", "out.svg", "--select", "first,nothing"}, "no element has the id \"nothing\""},
+      {{"simplify", "lines.svg", "-o", "out.svg", "--select", "first,nothing"},
+       "no element has the id \"nothing\""},
       {{"simplify", "lines.svg", "-o", "out.svg", "--marquee", "1,2,3"}, "--marquee takes four numbers"},
       {{"simplify", "lines.svg", "-o", "lines.svg"}, "refusing to overwrite the input lines.svg"},
       {{"simplify", "lines.svg", "-o", "./sub/../lines.svg"}, "refusing to overwrite the input"},
@@ -157,7 +163,8 @@ TEST_F(ToolCliTest, HelpNamesEveryToolsSettingsAndDefaults) {
   for (const Case& c : cases) {
     const ProcessRun run = Run({c.command, "--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* text : c.texts) EXPECT_NE(run.out.find(text), std::string::npos) << c.command << ": " << text;
+    for (const char* text : c.texts)
+      EXPECT_NE(run.out.find(text), std::string::npos) << c.command << ": " << text;
   }
   const ProcessRun list = Run({"--help"});
   for (const char* command : {"simplify", "smooth", "sharpen", "align", "right"})
@@ -170,7 +177,8 @@ TEST_F(ToolCliTest, EveryToolRunsOverTheWholeDocumentByDefault) {
     ASSERT_EQ(run.exitCode, 0) << tool << ": " << run.err;
     EXPECT_EQ(run.out.rfind("lines.svg: anchors 11 -> ", 0), 0u) << tool << ": " << run.out;
     const std::map<std::string, std::string> elements = ElementsById(Work("out.svg"));
-    for (const char* id : {"first", "group", "second", "row"}) EXPECT_TRUE(elements.contains(id)) << tool << ": " << id;
+    for (const char* id : {"first", "group", "second", "row"})
+      EXPECT_TRUE(elements.contains(id)) << tool << ": " << id;
     // The run's own selection stays out of the file.
     EXPECT_EQ(Work("out.svg").find("contorneum:"), std::string::npos) << tool;
   }
@@ -184,7 +192,8 @@ TEST_F(ToolCliTest, StatsOfACollinearMiddleAnchorRemoved) {
   const ProcessRun run = Run({"simplify", "one.svg", "-o", "out.svg", "--stats"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // The end anchors stay; the curve between them may take handles.
-  EXPECT_EQ(run.out.rfind("one.svg: anchors 3 -> 2, changes 1 (moved 0, added 0, removed 1), reshaped ", 0), 0u)
+  EXPECT_EQ(run.out.rfind("one.svg: anchors 3 -> 2, changes 1 (moved 0, added 0, removed 1), reshaped ", 0),
+            0u)
       << run.out;
   EXPECT_NE(run.out.find(", paths changed 1, largest distance 0\n"), std::string::npos) << run.out;
   EXPECT_EQ(AnchorCount(Work("out.svg"), "p"), 2);
@@ -224,7 +233,8 @@ TEST_F(ToolCliTest, SelectLimitsTheWorkAndLeavesEverythingElseAsItWas) {
 // "row" it removes that one and no other.
 TEST_F(ToolCliTest, MarqueeSelectsByTheToolsRules) {
   const std::map<std::string, std::string> input = ElementsById(kLines);
-  const ProcessRun run = Run({"simplify", "lines.svg", "-o", "out.svg", "--marquee", "45,85,55,95", "--stats"});
+  const ProcessRun run =
+      Run({"simplify", "lines.svg", "-o", "out.svg", "--marquee", "45,85,55,95", "--stats"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string output = Work("out.svg");
   EXPECT_EQ(AnchorCount(output, "row"), 4);
@@ -331,7 +341,8 @@ std::vector<double> Numbers(const std::string& svg, const std::string& id) {
 
 // A drawing 2 degrees askew whose bottom edge (two anchors) is selected in
 // the file, and two wandering lines: one alignment each.
-constexpr const char* kAskew = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:contorneum="urn:contorneum:svg:1" width="200" height="200">
+constexpr const char* kAskew =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:contorneum="urn:contorneum:svg:1" width="200" height="200">
   <path id="edge" d="M20 100 L180 94.4 L180 20" fill="none" stroke="#000" contorneum:selected="true" contorneum:anchors="1 1 0"/>
   <path id="wobble" d="M10 150 L40 150.3 L70 149.8 L100 150.2 L130 150" fill="none" stroke="#000"/>
   <path id="wobble2" d="M10 180 L40 180.3 L70 179.8 L100 180.2 L130 180" fill="none" stroke="#000"/>
@@ -360,7 +371,8 @@ TEST_F(ToolCliTest, RightDrawingPutsTheSelectedPointsOnAnAxis) {
 
 TEST_F(ToolCliTest, AlignSearchesAndAlignsUntilNothingIsLeft) {
   Write("askew.svg", kAskew);
-  const ProcessRun run = Run({"align", "askew.svg", "-o", "out.svg", "--select", "wobble,wobble2", "--stats"});
+  const ProcessRun run =
+      Run({"align", "askew.svg", "-o", "out.svg", "--select", "wobble,wobble2", "--stats"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("anchors 13 -> 7, changes 10 (moved 4, added 0, removed 6)"), std::string::npos)
       << run.out;
@@ -369,7 +381,8 @@ TEST_F(ToolCliTest, AlignSearchesAndAlignsUntilNothingIsLeft) {
   EXPECT_EQ(ElementsById(Work("out.svg")).at("edge"), ElementsById(kAskew).at("edge"));
 
   // With a reference angle of 0 the line comes out horizontal.
-  const ProcessRun level = Run({"align", "askew.svg", "-o", "level.svg", "--select", "wobble", "--angle", "0"});
+  const ProcessRun level =
+      Run({"align", "askew.svg", "-o", "level.svg", "--select", "wobble", "--angle", "0"});
   ASSERT_EQ(level.exitCode, 0) << level.err;
   const std::vector<double> wobble = Numbers(Work("level.svg"), "wobble");
   ASSERT_EQ(wobble.size(), 4u);

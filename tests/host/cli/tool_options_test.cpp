@@ -53,7 +53,9 @@ TEST(ToolOptionsTest, DefaultsAndGivenSettingsBecomeThePluginsPreferences) {
       {&kSharpenCorners,
        {"in.svg", "-o", "out.svg", "--tolerance", "3", "--min-angle", "45"},
        {"SharpenMinAngle=45", "SharpenTolerance=3"}},
-      {&kAlignPoints, {"in.svg", "-o", "out.svg"}, {"AlignPointTolerance=1.5", "AlignPointUseRefAngle=false"}},
+      {&kAlignPoints,
+       {"in.svg", "-o", "out.svg"},
+       {"AlignPointTolerance=1.5", "AlignPointUseRefAngle=false"}},
       {&kAlignPoints,
        {"in.svg", "-o", "out.svg", "--angle", "45", "--tolerance", "0.5"},
        {"AlignPointTolerance=0.5", "AlignPointUseRefAngle=true"}},
@@ -70,8 +72,8 @@ TEST(ToolOptionsTest, DefaultsAndGivenSettingsBecomeThePluginsPreferences) {
 }
 
 TEST(ToolOptionsTest, ScopeAndRunOptions) {
-  StatusOr<ToolOptions> options = Parse(
-      kSimplifyPath, {"-", "-o", "-", "--select", "a,b,a", "--marquee", "1,-2.5,3e1,+4", "--stats", "--precision", "6"});
+  StatusOr<ToolOptions> options = Parse(kSimplifyPath, {"-", "-o", "-", "--select", "a,b,a", "--marquee",
+                                                        "1,-2.5,3e1,+4", "--stats", "--precision", "6"});
   ASSERT_TRUE(options.ok()) << options.message();
   EXPECT_EQ(options->input, "-");
   EXPECT_EQ(options->output, "-");
@@ -109,7 +111,9 @@ TEST(ToolOptionsTest, UsageErrorsSayWhatIsWrong) {
       {&kSimplifyPath, {"in.svg", "-o", "out.svg", "--tolerance", "-1"}, "--tolerance takes an area"},
       {&kSimplifyPath, {"in.svg", "-o", "out.svg", "--tolerance", "abc"}, "not \"abc\""},
       {&kSimplifyPath, {"in.svg", "-o", "out.svg", "--tolerance", "nan"}, "--tolerance"},
-      {&kSmoothPoints, {"in.svg", "-o", "out.svg", "--max-angle", "90.5"}, "--max-angle takes degrees from 0 to 90"},
+      {&kSmoothPoints,
+       {"in.svg", "-o", "out.svg", "--max-angle", "90.5"},
+       "--max-angle takes degrees from 0 to 90"},
       {&kSharpenCorners, {"in.svg", "-o", "out.svg", "--min-angle", "-1"}, "--min-angle"},
       {&kSharpenCorners, {"in.svg", "-o", "out.svg", "--tolerance", "1e9"}, "--tolerance takes a distance"},
       {&kAlignPoints, {"in.svg", "-o", "out.svg", "--angle", "x"}, "--angle takes degrees"},

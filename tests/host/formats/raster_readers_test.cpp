@@ -80,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
     Png, DecodeTest,
     ::testing::Values(
         // PNG's 1 is white; the raster's 1 is black. Padding bits stay zero.
-        DecodeCase{"grey1", MakePng(Png(10, 1, 1, 0, {{0b10110000, 0b01000000}})), kOneBit, 10, 1,
+        DecodeCase{"grey1",
+                   MakePng(Png(10, 1, 1, 0, {{0b10110000, 0b01000000}})),
+                   kOneBit,
+                   10,
+                   1,
                    {0b01001111, 0b10000000}},
         DecodeCase{"grey2", MakePng(Png(4, 1, 2, 0, {{0b00011011}})), kGrey, 4, 1, {0, 85, 170, 255}},
         DecodeCase{"grey4", MakePng(Png(3, 1, 4, 0, {{0x08, 0xF0}})), kGrey, 3, 1, {0, 136, 255}},
@@ -152,10 +156,26 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"P2", BytesOf("P2 2 1 15\n0 15\n"), kGrey, 2, 1, {0, 255}},
         DecodeCase{"P3", BytesOf("P3 1 1 255 1 2 3"), kRgb, 1, 1, {1, 2, 3}},
         // The raw bitmap's padding bits are not the raster's.
-        DecodeCase{"P4", [] { Bytes b = BytesOf("P4\n10 1\n"); b.insert(b.end(), {0b10110011, 0b11111111}); return b; }(),
-                   kOneBit, 10, 1, {0b10110011, 0b11000000}},
-        DecodeCase{"P5", [] { Bytes b = BytesOf("P5 2 1 255\n"); b.insert(b.end(), {7, 200}); return b; }(), kGrey, 2,
-                   1, {7, 200}},
+        DecodeCase{"P4",
+                   [] {
+                     Bytes b = BytesOf("P4\n10 1\n");
+                     b.insert(b.end(), {0b10110011, 0b11111111});
+                     return b;
+                   }(),
+                   kOneBit,
+                   10,
+                   1,
+                   {0b10110011, 0b11000000}},
+        DecodeCase{"P5",
+                   [] {
+                     Bytes b = BytesOf("P5 2 1 255\n");
+                     b.insert(b.end(), {7, 200});
+                     return b;
+                   }(),
+                   kGrey,
+                   2,
+                   1,
+                   {7, 200}},
         DecodeCase{"P5 sixteen bits",
                    [] {
                      Bytes b = BytesOf("P5 2 1 65535\n");

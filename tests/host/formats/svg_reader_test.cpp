@@ -25,7 +25,8 @@ std::vector<std::vector<PagePt>> Anchors(const Document& document) {
   std::vector<std::vector<PagePt>> subpaths;
   for (ArtId art : AllPaths(document)) {
     std::vector<PagePt> anchors;
-    for (const PathSegment& s : document.Art().Path(art)->Segments()) anchors.push_back(ToPagePt(document, s.p));
+    for (const PathSegment& s : document.Art().Path(art)->Segments())
+      anchors.push_back(ToPagePt(document, s.p));
     subpaths.push_back(anchors);
   }
   return subpaths;
@@ -88,7 +89,8 @@ TEST(SvgReaderTest, PathDataGrammar) {
 }
 
 TEST(SvgReaderTest, QuadraticsAndReflectionsBecomeTheEqualCubics) {
-  StatusOr<Document> document = ReadSvgText(Wrap("<path d='M0 0Q6 12 12 0T24 0'/><path d='M0 0C0 10 10 10 10 0S20 -10 20 0'/>"));
+  StatusOr<Document> document =
+      ReadSvgText(Wrap("<path d='M0 0Q6 12 12 0T24 0'/><path d='M0 0C0 10 10 10 10 0S20 -10 20 0'/>"));
   ASSERT_TRUE(document.ok()) << document.message();
   const std::vector<ArtId> paths = AllPaths(document.value());
   ASSERT_EQ(paths.size(), 2u);
@@ -122,7 +124,9 @@ TEST(SvgReaderTest, BasicShapes) {
       {"<polyline points='0,0 10,0 10,10'/>", {{{0, 0}, {10, 0}, {10, 10}}}, {false}},
       {"<polygon points='0 0 10 0 10 10'/>", {{{0, 0}, {10, 0}, {10, 10}}}, {true}},
       {"<polyline points='0 0 10 0 10'/>", {{{0, 0}, {10, 0}}}, {false}},
-      {"<rect x='1in' width='10mm' height='50%'/>", {{{96, 0}, {96 + 37.795276, 0}, {96 + 37.795276, 50}, {96, 50}}}, {true}},
+      {"<rect x='1in' width='10mm' height='50%'/>",
+       {{{96, 0}, {96 + 37.795276, 0}, {96 + 37.795276, 50}, {96, 50}}},
+       {true}},
       // Shapes that draw nothing stay as they are, other art.
       {"<rect width='0' height='10'/>", {}, {}},
       {"<circle r='-1'/>", {}, {}},
@@ -148,24 +152,28 @@ TEST(SvgReaderTest, ArcsStayWithinAHundredthOfAPixelOfTheEllipse) {
     double scale;                               // a scale() around the path
   };
   const ArcCase cases[] = {
-      {50, 50, 20, 10, 0, 0, 90, 1},      {50, 50, 20, 10, 30, 10, 300, 1}, {0, 0, 400, 150, -45, 0, -200, 1},
-      {10, 10, 5000, 3000, 10, 5, 185, 1}, {0, 0, 100, 100, 0, 0, 359, 10},  {3, 4, 1, 2, 60, -30, 30, 50},
+      {50, 50, 20, 10, 0, 0, 90, 1},     {50, 50, 20, 10, 30, 10, 300, 1},
+      {0, 0, 400, 150, -45, 0, -200, 1}, {10, 10, 5000, 3000, 10, 5, 185, 1},
+      {0, 0, 100, 100, 0, 0, 359, 10},   {3, 4, 1, 2, 60, -30, 30, 50},
   };
   for (const ArcCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "rx " << c.rx << " ry " << c.ry << " from " << c.from << " to " << c.to);
+    SCOPED_TRACE(testing::Message() << "rx " << c.rx << " ry " << c.ry << " from " << c.from << " to "
+                                    << c.to);
     const double phi = c.rotation * std::numbers::pi / 180;
     const auto at = [&](double degrees) {
       const double t = degrees * std::numbers::pi / 180;
       const double ex = c.rx * std::cos(t), ey = c.ry * std::sin(t);
-      return PagePt{c.cx + std::cos(phi) * ex - std::sin(phi) * ey, c.cy + std::sin(phi) * ex + std::cos(phi) * ey};
+      return PagePt{c.cx + std::cos(phi) * ex - std::sin(phi) * ey,
+                    c.cy + std::sin(phi) * ex + std::cos(phi) * ey};
     };
     const PagePt a = at(c.from), b = at(c.to);
     const bool large = std::fabs(c.to - c.from) > 180;
     const bool sweep = c.to > c.from;
     char d[512];
-    std::snprintf(d, sizeof d, "M%.17g %.17gA%.17g %.17g %.17g %d %d %.17g %.17g", a.x, a.y, c.rx, c.ry, c.rotation,
-                  large, sweep, b.x, b.y);
-    const std::string markup = "<g transform='scale(" + std::to_string(c.scale) + ")'><path d='" + d + "'/></g>";
+    std::snprintf(d, sizeof d, "M%.17g %.17gA%.17g %.17g %.17g %d %d %.17g %.17g", a.x, a.y, c.rx, c.ry,
+                  c.rotation, large, sweep, b.x, b.y);
+    const std::string markup =
+        "<g transform='scale(" + std::to_string(c.scale) + ")'><path d='" + d + "'/></g>";
     StatusOr<Document> document = ReadSvgDocument(
         std::span(reinterpret_cast<const uint8_t*>(Wrap(markup).data()), Wrap(markup).size()), "arc.svg");
     ASSERT_TRUE(document.ok()) << document.message();
@@ -176,12 +184,16 @@ TEST(SvgReaderTest, ArcsStayWithinAHundredthOfAPixelOfTheEllipse) {
     EXPECT_GE(segments.size(), 1 + static_cast<size_t>(std::ceil(std::fabs(c.to - c.from) / 90 - 1e-9)));
     double worst = 0;
     for (size_t j = 0; j + 1 < segments.size(); ++j) {
-      const PagePt p0 = ToPagePt(document.value(), segments[j].p), p1 = ToPagePt(document.value(), segments[j].out);
-      const PagePt p2 = ToPagePt(document.value(), segments[j + 1].in), p3 = ToPagePt(document.value(), segments[j + 1].p);
+      const PagePt p0 = ToPagePt(document.value(), segments[j].p),
+                   p1 = ToPagePt(document.value(), segments[j].out);
+      const PagePt p2 = ToPagePt(document.value(), segments[j + 1].in),
+                   p3 = ToPagePt(document.value(), segments[j + 1].p);
       for (int k = 0; k <= 32; ++k) {
         const double t = k / 32.0, u = 1 - t;
-        const double x = (u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x) / c.scale;
-        const double y = (u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y) / c.scale;
+        const double x =
+            (u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x) / c.scale;
+        const double y =
+            (u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y) / c.scale;
         // Into the ellipse's frame, where it is the unit circle.
         const double dx = x - c.cx, dy = y - c.cy;
         const double ex = (std::cos(phi) * dx + std::sin(phi) * dy) / c.rx;
@@ -243,7 +255,8 @@ TEST(SvgReaderTest, LayersLockedAndHidden) {
       "<svg xmlns='http://www.w3.org/2000/svg' xmlns:inkscape='http://www.inkscape.org/namespaces/inkscape' "
       "xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd' width='10' height='10'>"
       "<path d='M0 0L1 1'/>"
-      "<g inkscape:groupmode='layer' inkscape:label='Ink' sodipodi:insensitive='true'><path d='M0 0L2 2'/></g>"
+      "<g inkscape:groupmode='layer' inkscape:label='Ink' sodipodi:insensitive='true'><path d='M0 0L2 "
+      "2'/></g>"
       "<g inkscape:groupmode='layer' id='l2' style='opacity:0.5;display:none'><path d='M0 0L3 3'/></g>"
       "<g inkscape:groupmode='layer' inkscape:label='Off' display='none'>"
       "<g style='display:none' sodipodi:insensitive='true'><path d='M0 0L4 4'/></g></g>"
@@ -255,7 +268,8 @@ TEST(SvgReaderTest, LayersLockedAndHidden) {
     const char* name;
     bool visible, editable;
   };
-  const Expected expected[] = {{"Layer 1", true, true}, {"Ink", true, false}, {"l2", false, true}, {"Off", false, true}};
+  const Expected expected[] = {
+      {"Layer 1", true, true}, {"Ink", true, false}, {"l2", false, true}, {"Off", false, true}};
   for (int32_t i = 0; i < 4; ++i) {
     EXPECT_EQ(document->LayerAt(i)->name, expected[i].name);
     EXPECT_EQ(document->LayerAt(i)->visible, expected[i].visible) << i;
@@ -306,8 +320,10 @@ TEST(SvgReaderTest, CornersFromNodeTypesElseFromTheHandles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     StatusOr<Document> document = ReadSvgText(
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd' "
-        "width='50' height='50'>" + std::string(c.path) + "</svg>");
+        "<svg xmlns='http://www.w3.org/2000/svg' "
+        "xmlns:sodipodi='http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd' "
+        "width='50' height='50'>" +
+        std::string(c.path) + "</svg>");
     ASSERT_TRUE(document.ok()) << document.message();
     const std::vector<ArtId> paths = AllPaths(document.value());
     ASSERT_EQ(paths.size(), 1u);
@@ -323,13 +339,15 @@ TEST(SvgReaderTest, OurOwnAttributesComeBack) {
   LayerId layer;
   ASSERT_EQ(document.NewLayer("Layer 1", 0, &layer), kNoError);
   PathArt path;
-  const PathSegment segments[] = {{{0, 50}, {0, 50}, {10, 50}, true}, {{20, 40}, {15, 45}, {25, 35}, false},
+  const PathSegment segments[] = {{{0, 50}, {0, 50}, {10, 50}, true},
+                                  {{20, 40}, {15, 45}, {25, 35}, false},
                                   {{30, 10}, {30, 10}, {30, 10}, true}};
   ASSERT_EQ(path.AssignSegments(segments), kNoError);
   ASSERT_EQ(path.SetSelectState(1, SegmentSelectState::kInHandle), kNoError);
   ASSERT_EQ(path.SetSelectState(2, SegmentSelectState::kInAndOutHandles), kNoError);
   ArtId art;
-  ASSERT_EQ(document.Art().NewArt(ArtBody(std::move(path)), PaintOrder::kInsideOnTop, document.FindLayer(layer)->group, &art),
+  ASSERT_EQ(document.Art().NewArt(ArtBody(std::move(path)), PaintOrder::kInsideOnTop,
+                                  document.FindLayer(layer)->group, &art),
             kNoError);
   ASSERT_EQ(document.Art().SetAttributes(art, kAllArtAttributes, kArtSelected | kArtLocked), kNoError);
   ASSERT_EQ(document.Art().SetTag(art, "Contorneum Align/Flags", "3 1"), kNoError);
@@ -365,9 +383,11 @@ TEST(SvgReaderTest, FailuresSayWhatIsWrong) {
       {"hello", "test.svg: not well-formed XML"},
       {"", "test.svg: not well-formed XML"},
       {"<?xml version='1.0'?><!-- nothing -->", "test.svg: not well-formed XML"},
-      {"<html xmlns='http://www.w3.org/1999/xhtml'/>", "test.svg: not an SVG document (its root element is <html>)"},
+      {"<html xmlns='http://www.w3.org/1999/xhtml'/>",
+       "test.svg: not an SVG document (its root element is <html>)"},
       {Wrap(deep), "nested more than 256 deep"},
-      {Wrap("<path id='big' d='" + many + "'/>"), "<path id=\"big\"> has a subpath of more than 32767 anchors"},
+      {Wrap("<path id='big' d='" + many + "'/>"),
+       "<path id=\"big\"> has a subpath of more than 32767 anchors"},
       {"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='10'/>", "the artboard has no area"},
       {"<svg xmlns='http://www.w3.org/2000/svg' width='ten' height='10'/>", "is not a length"},
   };

@@ -54,7 +54,8 @@ TEST(SvgRoundTripTest, ForeignMarkupAndAttributesComeBackVerbatimAndInOrder) {
   const std::string written = WriteSvgText(document.value());
   EXPECT_EQ(CanonicalText(written), CanonicalText(kForeign));
   // Mixed content keeps its white space exactly.
-  EXPECT_NE(written.find(R"svg(<tspan>two</tspan> <tspan font-weight="bold">words</tspan>)svg"), std::string::npos);
+  EXPECT_NE(written.find(R"svg(<tspan>two</tspan> <tspan font-weight="bold">words</tspan>)svg"),
+            std::string::npos);
   EXPECT_NE(written.find("<!-- Drawn by hand -->"), std::string::npos);
 }
 
@@ -77,7 +78,8 @@ TEST(SvgRoundTripTest, AnEditedShapeBecomesAPathWithItsOtherAttributes) {
     if (child.type() == pugi::node_element) names.push_back(child.name());
   }
   EXPECT_EQ(names, (std::vector<std::string>{"path", "use", "text", "image", "x:unknown", "path"}));
-  const pugi::xml_node edited = art.last_child().type() == pugi::node_element ? art.last_child() : art.last_child().previous_sibling();
+  const pugi::xml_node edited =
+      art.last_child().type() == pugi::node_element ? art.last_child() : art.last_child().previous_sibling();
   EXPECT_STREQ(edited.attribute("mask").value(), "url(#m1)");
   EXPECT_STREQ(edited.attribute("fill").value(), "#ff0000");
   EXPECT_TRUE(edited.attribute("r").empty());
@@ -130,10 +132,10 @@ std::vector<fs::path> SvgFilesUnder(const fs::path& folder) {
   std::vector<fs::path> files;
   std::error_code error;
   if (!fs::is_directory(folder, error)) return files;
-  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
-       it.increment(error)) {
-    if (it->is_regular_file(error) && it->path().extension() == ".svg" && !fs::is_symlink(it->path(), error) &&
-        it->file_size(error) < 100'000)
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file(error) && it->path().extension() == ".svg" &&
+        !fs::is_symlink(it->path(), error) && it->file_size(error) < 100'000)
       files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());

@@ -63,8 +63,9 @@ inline std::string Canonical(pugi::xml_node node) {
     if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
       bool mixed = false;
       for (pugi::xml_node sibling : node.children())
-        mixed = mixed || ((sibling.type() == pugi::node_pcdata || sibling.type() == pugi::node_cdata) &&
-                          std::string_view(sibling.value()).find_first_not_of(" \t\r\n") != std::string_view::npos);
+        mixed = mixed ||
+                ((sibling.type() == pugi::node_pcdata || sibling.type() == pugi::node_cdata) &&
+                 std::string_view(sibling.value()).find_first_not_of(" \t\r\n") != std::string_view::npos);
       if (mixed) out += "[" + std::string(child.value()) + "]";
       continue;
     }
@@ -74,7 +75,8 @@ inline std::string Canonical(pugi::xml_node node) {
       continue;
     }
     out += "<" + std::string(child.name());
-    for (pugi::xml_attribute a : child.attributes()) out += " " + std::string(a.name()) + "=\"" + a.value() + "\"";
+    for (pugi::xml_attribute a : child.attributes())
+      out += " " + std::string(a.name()) + "=\"" + a.value() + "\"";
     out += ">" + Canonical(child) + "</>";
   }
   return out;
@@ -82,8 +84,8 @@ inline std::string Canonical(pugi::xml_node node) {
 
 inline std::string CanonicalText(std::string_view text) {
   pugi::xml_document xml;
-  const pugi::xml_parse_result parsed =
-      xml.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments);
+  const pugi::xml_parse_result parsed = xml.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments);
   EXPECT_TRUE(parsed) << parsed.description();
   return Canonical(xml);
 }

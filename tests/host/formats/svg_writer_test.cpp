@@ -224,7 +224,8 @@ TEST(SvgWriterTest, GreyImagesKeepTheirLightAndDark) {
   for (const RasterArt* raster : {source.document.Art().Raster(ink), &luminance}) {
     RasterRowToRgba(*raster, 0, rgba.data());
     for (int x = 0; x < 3; ++x) {
-      EXPECT_EQ(rgba[4 * x], 255 - inkSamples[x]) << "pixel " << x << (raster == &luminance ? " of the file" : "");
+      EXPECT_EQ(rgba[4 * x], 255 - inkSamples[x])
+          << "pixel " << x << (raster == &luminance ? " of the file" : "");
     }
   }
 }

@@ -34,14 +34,17 @@ class StudioSecurityTest : public ::testing::Test {
     return client;
   }
   httplib::Headers Token() { return {{kStudioTokenHeader, server_->token()}}; }
-  httplib::Headers Acting() { return {{kStudioTokenHeader, server_->token()}, {"Origin", server_->origin()}}; }
+  httplib::Headers Acting() {
+    return {{kStudioTokenHeader, server_->token()}, {"Origin", server_->origin()}};
+  }
 
   std::unique_ptr<StudioServer> server_;
   std::thread serving_;
 };
 
 TEST_F(StudioSecurityTest, TheAddressIsPrintedWithANewTokenOf128RandomBits) {
-  EXPECT_EQ(server_->url(), "http://127.0.0.1:" + std::to_string(server_->port()) + "/?token=" + server_->token());
+  EXPECT_EQ(server_->url(),
+            "http://127.0.0.1:" + std::to_string(server_->port()) + "/?token=" + server_->token());
   std::set<std::string> tokens{server_->token()};
   for (int i = 0; i < 8; ++i) {
     StatusOr<std::string> token = NewStudioToken();
@@ -71,20 +74,41 @@ TEST_F(StudioSecurityTest, RequestsAreAnsweredOnlyWithTokenHostAndOrigin) {
       {"token in the cookie", "GET", "/api/state", {{"Cookie", "other=1; " + cookie}}, 200},
       {"the page without token", "GET", "/", {}, 403},
       {"an asset without token", "GET", "/index.html", {}, 403},
-      {"wrong host", "GET", "/api/state", {{kStudioTokenHeader, server_->token()}, {"Host", "evil.example:" + port}}, 403},
-      {"host without port", "GET", "/api/state", {{kStudioTokenHeader, server_->token()}, {"Host", "127.0.0.1"}}, 403},
-      {"localhost for 127.0.0.1", "GET", "/api/state", {{kStudioTokenHeader, server_->token()}, {"Host", "localhost:" + port}}, 403},
+      {"wrong host",
+       "GET",
+       "/api/state",
+       {{kStudioTokenHeader, server_->token()}, {"Host", "evil.example:" + port}},
+       403},
+      {"host without port",
+       "GET",
+       "/api/state",
+       {{kStudioTokenHeader, server_->token()}, {"Host", "127.0.0.1"}},
+       403},
+      {"localhost for 127.0.0.1",
+       "GET",
+       "/api/state",
+       {{kStudioTokenHeader, server_->token()}, {"Host", "localhost:" + port}},
+       403},
       {"post without origin", "POST", "/api/undo", Token(), 403},
-      {"cross-origin post", "POST", "/api/undo", {{kStudioTokenHeader, server_->token()}, {"Origin", "http://evil.example"}}, 403},
-      {"post from another port", "POST", "/api/undo", {{kStudioTokenHeader, server_->token()}, {"Origin", "http://127.0.0.1:1"}}, 403},
+      {"cross-origin post",
+       "POST",
+       "/api/undo",
+       {{kStudioTokenHeader, server_->token()}, {"Origin", "http://evil.example"}},
+       403},
+      {"post from another port",
+       "POST",
+       "/api/undo",
+       {{kStudioTokenHeader, server_->token()}, {"Origin", "http://127.0.0.1:1"}},
+       403},
       {"post with origin and token", "POST", "/api/undo", Acting(), 200},
       {"post with origin, no token", "POST", "/api/undo", {{"Origin", server_->origin()}}, 403},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     httplib::Client client = Client();
-    const httplib::Result result = std::string(c.method) == "GET" ? client.Get(c.path, c.headers)
-                                                                  : client.Post(c.path, c.headers, "{}", "application/json");
+    const httplib::Result result = std::string(c.method) == "GET"
+                                       ? client.Get(c.path, c.headers)
+                                       : client.Post(c.path, c.headers, "{}", "application/json");
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, c.status);
     // The policy comes with refusals too.
@@ -128,19 +152,19 @@ TEST_F(StudioSecurityTest, BodiesAboveTheirPathsLimitAreRefused) {
     SCOPED_TRACE(c.name);
     httplib::Client client = Client();
     const std::string body(c.size, ' ');
-    httplib::Result result =
-        c.chunked ? client.Post(
-                        c.path, Acting(),
-                        [&body](size_t offset, httplib::DataSink& sink) {
-                          if (offset >= body.size()) {
-                            sink.done();
-                            return true;
-                          }
-                          const size_t length = std::min<size_t>(8192, body.size() - offset);
-                          return sink.write(body.data() + offset, length);
-                        },
-                        "application/octet-stream")
-                  : client.Post(c.path, Acting(), body, "application/octet-stream");
+    httplib::Result result = c.chunked
+                                 ? client.Post(
+                                       c.path, Acting(),
+                                       [&body](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= body.size()) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         const size_t length = std::min<size_t>(8192, body.size() - offset);
+                                         return sink.write(body.data() + offset, length);
+                                       },
+                                       "application/octet-stream")
+                                 : client.Post(c.path, Acting(), body, "application/octet-stream");
     if (c.status == 413 && !result) continue;  // the server may close before the body is sent
     ASSERT_TRUE(result) << httplib::to_string(result.error());
     EXPECT_EQ(result->status, c.status);
@@ -192,7 +216,8 @@ TEST_F(StudioSecurityTest, NoOtherLocalAddressIsAnswered) {
 }
 
 TEST(StudioAddressTest, LoopbackAddressesAreTold) {
-  for (const char* address : {"127.0.0.1", "127.1.2.3", "::1", "localhost"}) EXPECT_TRUE(IsLoopbackAddress(address)) << address;
+  for (const char* address : {"127.0.0.1", "127.1.2.3", "::1", "localhost"})
+    EXPECT_TRUE(IsLoopbackAddress(address)) << address;
   for (const char* address : {"0.0.0.0", "192.168.1.4", "::", "example.org", "128.0.0.1"})
     EXPECT_FALSE(IsLoopbackAddress(address)) << address;
 }

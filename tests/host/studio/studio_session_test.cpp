@@ -1,6 +1,8 @@
 // The session through the page's API, in process, with the real plug-in
 // module: the Vectorize tool's click, undo, cancel, saving, and the modal
 // error dialog that holds the host thread until the page answers it.
+#include "studio/studio_session.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,15 +11,14 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <set>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "formats/image_document.h"
 #include "formats/png_writer.h"
 #include "studio/studio_api.h"
-#include "studio/studio_session.h"
 
 extern char** environ;
 
@@ -76,7 +77,8 @@ class StudioSessionTest : public ::testing::Test {
   StudioResponse Get(const std::string& path, std::map<std::string, std::string> query = {}) {
     return api_->Handle(StudioRequest{"GET", path, std::move(query), {}});
   }
-  Json Post(const std::string& path, const Json& body = Json::object(), std::map<std::string, std::string> query = {}) {
+  Json Post(const std::string& path, const Json& body = Json::object(),
+            std::map<std::string, std::string> query = {}) {
     const StudioResponse response = api_->Handle(StudioRequest{"POST", path, std::move(query), body.dump()});
     EXPECT_EQ(response.status, 200) << path << ": " << response.body;
     return Json::parse(response.body);
@@ -99,7 +101,8 @@ class StudioSessionTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + kPatience;
     Json state = State();
     while (!ready(state) && std::chrono::steady_clock::now() < end) {
-      state = Json::parse(Get("/api/state", {{"since", std::to_string(state["version"].get<uint64_t>())}}).body);
+      state =
+          Json::parse(Get("/api/state", {{"since", std::to_string(state["version"].get<uint64_t>())}}).body);
     }
     return state;
   }
@@ -177,7 +180,8 @@ TEST_F(StudioSessionTest, ADragShowsTheDottedMarqueeInTheOverlayUntilRelease) {
     EXPECT_EQ(marquee["kind"], "rect");
     EXPECT_EQ(marquee["dash"], true);
     std::set<std::pair<double, double>> corners;
-    for (const Json& point : marquee["points"]) corners.emplace(point[0].get<double>(), point[1].get<double>());
+    for (const Json& point : marquee["points"])
+      corners.emplace(point[0].get<double>(), point[1].get<double>());
     // Within a view pixel of the press and the cursor.
     for (const auto& [h, v] : std::vector<std::pair<double, double>>{{50, 250}, {150, 100}}) {
       const bool near = std::any_of(corners.begin(), corners.end(), [&](const auto& c) {
@@ -229,7 +233,8 @@ TEST_F(StudioSessionTest, TheReadersRefusalsAreTheAnswer) {
 TEST_F(StudioSessionTest, ACancelDuringALongVectorizationLeavesTheDocumentAsBefore) {
   Start();
   std::mt19937 random(7);
-  ASSERT_EQ(Open("noise.png", Png(1200, 1200, [&](int32_t, int32_t) { return random() & 0xFFFFFFu; }))["ok"], true);
+  ASSERT_EQ(Open("noise.png", Png(1200, 1200, [&](int32_t, int32_t) { return random() & 0xFFFFFFu; }))["ok"],
+            true);
   const std::string before = Svg();
   ASSERT_EQ(Post("/api/tool", {{"tool", kVectorizeTool}})["ok"], true);
   ASSERT_EQ(Post("/api/mouse", {{"type", "down"}, {"h", 600}, {"v", 600}})["ok"], true);
@@ -282,14 +287,16 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 TEST_F(StudioSessionTest, SavingGivesWhatTheCommandLineWritesForTheSameImage) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       ("contorneum-studio-test-" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("contorneum-studio-test-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::string png = Disc(48);
   std::ofstream(folder / "disc.png", std::ios::binary) << png;
-  ASSERT_EQ(RunCli({"vectorize", (folder / "disc.png").string(), "--keep-raster", "-o", (folder / "disc.svg").string()}),
+  ASSERT_EQ(RunCli({"vectorize", (folder / "disc.png").string(), "--keep-raster", "-o",
+                    (folder / "disc.svg").string()}),
             0);
-  ASSERT_EQ(RunCli({"vectorize", (folder / "disc.png").string(), "--keep-raster", "-o", (folder / "disc.pdf").string()}),
+  ASSERT_EQ(RunCli({"vectorize", (folder / "disc.png").string(), "--keep-raster", "-o",
+                    (folder / "disc.pdf").string()}),
             0);
 
   Start();

@@ -25,7 +25,9 @@ class ArtSetAndTagTest : public SuiteTest {
               kNoError);
     return created;
   }
-  void Set(ArtId art, uint32_t attributes) { EXPECT_EQ(tree().SetAttributes(art, kAllArtAttributes, attributes), kNoError); }
+  void Set(ArtId art, uint32_t attributes) {
+    EXPECT_EQ(tree().SetAttributes(art, kAllArtAttributes, attributes), kNoError);
+  }
   ArtTree& tree() { return host_.document().Art(); }
 
   std::string Tag(ArtId art, const char* name, int32_t capacity = 64, ErrorCode expected = kNoError) {
@@ -48,7 +50,8 @@ class ArtSetAndTagTest : public SuiteTest {
 
   const TagSuite& tags_ = Acquire<TagSuite>(kTagSuiteName, kTagSuiteVersion);
   const ArtSetSuite& sets_ = Acquire<ArtSetSuite>(kArtSetSuiteName, kArtSetSuiteVersion);
-  const MatchingArtSuite& matching_ = Acquire<MatchingArtSuite>(kMatchingArtSuiteName, kMatchingArtSuiteVersion);
+  const MatchingArtSuite& matching_ =
+      Acquire<MatchingArtSuite>(kMatchingArtSuiteName, kMatchingArtSuiteVersion);
   LayerId layer_;
   ArtId root_;
 };
@@ -138,7 +141,8 @@ TEST_F(ArtSetAndTagTest, SetsHoldArtOnceInOrderAndAreCountedUntilDisposed) {
   ASSERT_EQ(sets_.DisposeArtSet(&other), kNoError);
   EXPECT_EQ(host_.artSets().LiveCount(), 0u);
   int32_t count = 0;
-  EXPECT_EQ(sets_.CountArtSet(stale, &count), kBadParameterError) << "a disposed set is refused, never followed";
+  EXPECT_EQ(sets_.CountArtSet(stale, &count), kBadParameterError)
+      << "a disposed set is refused, never followed";
   EXPECT_EQ(sets_.DisposeArtSet(&stale), kBadParameterError);
   EXPECT_EQ(sets_.NewArtSet(nullptr), kBadParameterError);
 }
@@ -156,7 +160,8 @@ TEST_F(ArtSetAndTagTest, SelectedArtIsTheOutermostOfUsableLayersFrontToBack) {
   const ArtId hidden = New(ArtKind::kPath);
   const ArtId hiddenGroup = New(ArtKind::kGroup);
   const ArtId inHiddenGroup = New(ArtKind::kPath, hiddenGroup);
-  for (const ArtId art : {bottomPath, inOpenGroup, selectedGroup, member, inHiddenGroup}) Set(art, kArtSelected);
+  for (const ArtId art : {bottomPath, inOpenGroup, selectedGroup, member, inHiddenGroup})
+    Set(art, kArtSelected);
   Set(unselected, 0);
   Set(hidden, kArtSelected | kArtHidden);
   Set(hiddenGroup, kArtHidden);
@@ -165,7 +170,8 @@ TEST_F(ArtSetAndTagTest, SelectedArtIsTheOutermostOfUsableLayersFrontToBack) {
   LayerId top;
   ASSERT_EQ(document.NewLayer("Top", 1, &top), kNoError);
   ArtId compound;
-  ASSERT_EQ(tree().NewArt(ArtKind::kCompoundPath, PaintOrder::kInsideOnTop, document.FindLayer(top)->group, &compound),
+  ASSERT_EQ(tree().NewArt(ArtKind::kCompoundPath, PaintOrder::kInsideOnTop, document.FindLayer(top)->group,
+                          &compound),
             kNoError);
   Set(compound, kArtSelected);
   Set(New(ArtKind::kPath, compound), kArtSelected);
@@ -173,8 +179,9 @@ TEST_F(ArtSetAndTagTest, SelectedArtIsTheOutermostOfUsableLayersFrontToBack) {
     LayerId unusable;
     ASSERT_EQ(document.NewLayer(locked ? "Locked" : "Hidden", locked ? 0 : 2, &unusable), kNoError);
     ArtId art;
-    ASSERT_EQ(tree().NewArt(ArtKind::kPath, PaintOrder::kInsideOnTop, document.FindLayer(unusable)->group, &art),
-              kNoError);
+    ASSERT_EQ(
+        tree().NewArt(ArtKind::kPath, PaintOrder::kInsideOnTop, document.FindLayer(unusable)->group, &art),
+        kNoError);
     Set(art, kArtSelected);
     ASSERT_EQ(locked ? document.SetLayerEditable(unusable, false) : document.SetLayerVisible(unusable, false),
               kNoError);

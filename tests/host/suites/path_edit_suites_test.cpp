@@ -37,7 +37,8 @@ class PathEditTest : public SuiteTest {
               kNoError);
     EXPECT_EQ(paths_.SetPathSegmentCount(path, static_cast<int32_t>(segments.size())), kNoError);
     if (!segments.empty()) {
-      EXPECT_EQ(paths_.SetPathSegments(path, 0, static_cast<int16_t>(segments.size()), segments.data()), kNoError);
+      EXPECT_EQ(paths_.SetPathSegments(path, 0, static_cast<int16_t>(segments.size()), segments.data()),
+                kNoError);
     }
     EXPECT_EQ(paths_.SetPathClosed(path, closed), kNoError);
     return path;
@@ -70,7 +71,8 @@ class PathEditTest : public SuiteTest {
   const ArtSuite& art_ = Acquire<ArtSuite>(kArtSuiteName, kArtSuiteVersion);
   const PathSuite& paths_ = Acquire<PathSuite>(kPathSuiteName, kPathSuiteVersion);
   const PathStyleSuite& styles_ = Acquire<PathStyleSuite>(kPathStyleSuiteName, kPathStyleSuiteVersion);
-  const TransformArtSuite& transform_ = Acquire<TransformArtSuite>(kTransformArtSuiteName, kTransformArtSuiteVersion);
+  const TransformArtSuite& transform_ =
+      Acquire<TransformArtSuite>(kTransformArtSuiteName, kTransformArtSuiteVersion);
   const RealMathSuite& math_ = Acquire<RealMathSuite>(kRealMathSuiteName, kRealMathSuiteVersion);
   const RealBezierSuite& beziers_ = Acquire<RealBezierSuite>(kRealBezierSuiteName, kRealBezierSuiteVersion);
   const HitTestSuite& hits_ = Acquire<HitTestSuite>(kHitTestSuiteName, kHitTestSuiteVersion);
@@ -85,7 +87,8 @@ TEST_F(PathEditTest, DeletedAndInsertedRangesMoveTheSelectionWithTheAnchors) {
 
   ASSERT_EQ(paths_.DeletePathSegments(path, 2, 1), kNoError);
   EXPECT_EQ(AnchorHs(path), (std::vector<float>{0, 1, 3, 4}));
-  EXPECT_EQ(States(path), (std::vector<::SegmentSelectState>{0, kSegmentSelectAnchor, kSegmentSelectOutHandle, 0}));
+  EXPECT_EQ(States(path),
+            (std::vector<::SegmentSelectState>{0, kSegmentSelectAnchor, kSegmentSelectOutHandle, 0}));
 
   const ::PathSegment inserted[] = {Anchor(10, 0), Anchor(11, 0)};
   ASSERT_EQ(paths_.InsertPathSegments(path, 1, 2, inserted), kNoError);
@@ -97,7 +100,8 @@ TEST_F(PathEditTest, DeletedAndInsertedRangesMoveTheSelectionWithTheAnchors) {
   ASSERT_EQ(paths_.InsertPathSegments(path, 6, 1, inserted), kNoError);
   ASSERT_EQ(paths_.DeletePathSegments(path, 0, 3), kNoError);
   EXPECT_EQ(AnchorHs(path), (std::vector<float>{1, 3, 4, 10}));
-  EXPECT_EQ(States(path), (std::vector<::SegmentSelectState>{kSegmentSelectAnchor, kSegmentSelectOutHandle, 0, 0}));
+  EXPECT_EQ(States(path),
+            (std::vector<::SegmentSelectState>{kSegmentSelectAnchor, kSegmentSelectOutHandle, 0, 0}));
 }
 
 TEST_F(PathEditTest, RefusedRangesChangeNothing) {
@@ -110,11 +114,16 @@ TEST_F(PathEditTest, RefusedRangesChangeNothing) {
     ErrorCode expected;
   };
   const Case cases[] = {
-      {false, -1, 1, nullptr, kBadParameterError}, {false, 0, -1, nullptr, kBadParameterError},
-      {false, 4, 2, nullptr, kBadParameterError},  {false, 6, 0, nullptr, kBadParameterError},
-      {false, 5, 0, nullptr, kNoError},            {false, 0, 0, nullptr, kNoError},
-      {true, -1, 1, one, kBadParameterError},      {true, 6, 1, one, kBadParameterError},
-      {true, 0, -1, one, kBadParameterError},      {true, 0, 1, nullptr, kBadParameterError},
+      {false, -1, 1, nullptr, kBadParameterError},
+      {false, 0, -1, nullptr, kBadParameterError},
+      {false, 4, 2, nullptr, kBadParameterError},
+      {false, 6, 0, nullptr, kBadParameterError},
+      {false, 5, 0, nullptr, kNoError},
+      {false, 0, 0, nullptr, kNoError},
+      {true, -1, 1, one, kBadParameterError},
+      {true, 6, 1, one, kBadParameterError},
+      {true, 0, -1, one, kBadParameterError},
+      {true, 0, 1, nullptr, kBadParameterError},
       {true, 5, 0, one, kNoError},
   };
   const uint64_t before = host_.document().ChangeCount();
@@ -233,7 +242,8 @@ TEST_F(PathEditTest, TransformPlacesRastersAndPlacedArtAfterTheirMatrix) {
   // Each point goes where the old placement put it, then through m.
   const RealPoint samples[] = {{0, 0}, {4, -2}, {1.5f, 3}};
   for (const RealPoint& p : samples) {
-    EXPECT_LT(Distance(tree.Raster(rasterId)->Matrix().Apply(p), outer.Apply(raster.Matrix().Apply(p))), 1e-5);
+    EXPECT_LT(Distance(tree.Raster(rasterId)->Matrix().Apply(p), outer.Apply(raster.Matrix().Apply(p))),
+              1e-5);
     EXPECT_LT(Distance(tree.Placed(placedId)->matrix.Apply(p), outer.Apply(placed.matrix.Apply(p))), 1e-5);
   }
 }
@@ -247,12 +257,13 @@ TEST_F(PathEditTest, TransformRefusesWhatIsNotFiniteAndChangesNothing) {
     float lineScale;
   };
   const Case cases[] = {
-      {{nan, 0, 0, 1, 0, 0}, 1}, {{1, 0, 0, 1, inf, 0}, 1}, {{1, 0, 0, 1, 0, 0}, nan},
-      {{1, 0, 0, 1, 0, 0}, inf}, {{1, 0, 0, 1, 0, 0}, -1},
-      {{1e10f, 0, 0, 1, 0, 0}, 1},  // the first anchor would overflow
+      {{nan, 0, 0, 1, 0, 0}, 1}, {{1, 0, 0, 1, inf, 0}, 1},
+      {{1, 0, 0, 1, 0, 0}, nan}, {{1, 0, 0, 1, 0, 0}, inf},
+      {{1, 0, 0, 1, 0, 0}, -1},  {{1e10f, 0, 0, 1, 0, 0}, 1},  // the first anchor would overflow
   };
   const uint64_t before = host_.document().ChangeCount();
-  for (const Case& c : cases) EXPECT_EQ(transform_.TransformArt(path, &c.matrix, c.lineScale), kBadParameterError);
+  for (const Case& c : cases)
+    EXPECT_EQ(transform_.TransformArt(path, &c.matrix, c.lineScale), kBadParameterError);
   EXPECT_EQ(host_.document().ChangeCount(), before);
   EXPECT_EQ(AnchorHs(path), (std::vector<float>{1e30f, 2}));
 
@@ -302,7 +313,7 @@ TEST_F(PathEditTest, BezierPointsAndHalvesLieOnTheCurve) {
 }
 
 TEST_F(PathEditTest, BezierTouchesARectangleWithinTolerance) {
-  const RealBezier arch{{0, 0}, {0, 10}, {10, 10}, {10, 0}};  // its top is (5, 7.5)
+  const RealBezier arch{{0, 0}, {0, 10}, {10, 10}, {10, 0}};    // its top is (5, 7.5)
   const RealBezier diagonal{{12, 0}, {8, 4}, {4, 8}, {0, 12}};  // the line h + v = 12
   struct Case {
     const char* what;
@@ -321,7 +332,8 @@ TEST_F(PathEditTest, BezierTouchesARectangleWithinTolerance) {
       {"past the corner, nearer than tolerance", &diagonal, {0, 5, 5, 0}, 1.5, true},
       {"past the corner, farther than tolerance", &diagonal, {0, 5, 5, 0}, 1.2, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(beziers_.BezierIntersectsRect(c.curve, &c.rect, c.tolerance), c.expected) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(beziers_.BezierIntersectsRect(c.curve, &c.rect, c.tolerance), c.expected) << c.what;
   EXPECT_FALSE(beziers_.BezierIntersectsRect(&arch, nullptr, 1));
 }
 

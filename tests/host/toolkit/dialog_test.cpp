@@ -137,7 +137,8 @@ TEST(DialogItemTest, ValueItemsChangeBeforeTheirProcedureRuns) {
   const DialogDescription description = Describe(R"({"9": {"items": [
     {"id": 1, "kind": "check-box"},
     {"id": 2, "kind": "text-edit", "text": "0", "menu": ["0°", "45°"]},
-    {"id": 3, "kind": "spin-edit", "text": "8"}]}})", 9);
+    {"id": 3, "kind": "spin-edit", "text": "8"}]}})",
+                                                 9);
   Dialog palette(description, "palette", nullptr, kDialogStyleFloating);
   static std::vector<std::string> seen;  // what each notification saw
   seen.clear();

@@ -209,8 +209,7 @@ TEST(ClusterPixelColours, FlatImagesGiveBackTheirExactColours) {
       {"near-black and near-white", {{6, 8, 10}, {250, 251, 249}}},
       {"black and white", {{0, 0, 0}, {255, 255, 255}}},
       {"four flats", {{0x2a, 0x5c, 0xaa}, {0xc8, 0x30, 0x2a}, {0xf0, 0xc0, 0x40}, {0x30, 0x90, 0x50}}},
-      {"four with near-black and near-white",
-       {{12, 10, 14}, {244, 246, 250}, {255, 0, 0}, {0, 0, 255}}},
+      {"four with near-black and near-white", {{12, 10, 14}, {244, 246, 250}, {255, 0, 0}, {0, 0, 255}}},
       {"eight saturated and greys",
        {{255, 0, 0},
         {0, 255, 0},
@@ -241,7 +240,8 @@ TEST(ClusterPixelColours, FlatImagesGiveBackTheirExactColours) {
 TEST(ClusterPixelColours, SmallImagesAndFineDetailAreNotRefused) {
   constexpr DisplayRgb kRed{255, 0, 0};
   constexpr DisplayRgb kBlue{0, 0, 255};
-  const std::vector<DisplayRgb> four = {{0x2a, 0x5c, 0xaa}, {0xc8, 0x30, 0x2a}, {0xf0, 0xc0, 0x40}, {20, 20, 20}};
+  const std::vector<DisplayRgb> four = {
+      {0x2a, 0x5c, 0xaa}, {0xc8, 0x30, 0x2a}, {0xf0, 0xc0, 0x40}, {20, 20, 20}};
   std::mt19937 noise(7);
   std::uniform_int_distribution<int32_t> channel(0, 255);
   struct Case {
@@ -253,19 +253,23 @@ TEST(ClusterPixelColours, SmallImagesAndFineDetailAreNotRefused) {
       {"four bands, 60 x 30",
        MakeImage32(60, 30, [&](int32_t x, int32_t) { return four[static_cast<size_t>(x / 15)]; }), four},
       {"four quadrants, 12 x 12",
-       MakeImage32(12, 12, [&](int32_t x, int32_t y) { return four[static_cast<size_t>(x / 6 + 2 * (y / 6))]; }),
+       MakeImage32(12, 12,
+                   [&](int32_t x, int32_t y) { return four[static_cast<size_t>(x / 6 + 2 * (y / 6))]; }),
        four},
-      {"two colours, 5 x 5", MakeImage32(5, 5, [](int32_t x, int32_t) { return x < 2 ? kRust : kSky; }),
+      {"two colours, 5 x 5",
+       MakeImage32(5, 5, [](int32_t x, int32_t) { return x < 2 ? kRust : kSky; }),
        {kRust, kSky}},
       {"checkerboard of single pixels",
-       MakeImage32(60, 40, [&](int32_t x, int32_t y) { return (x + y) % 2 == 0 ? kRed : kBlue; }), {kRed, kBlue}},
+       MakeImage32(60, 40, [&](int32_t x, int32_t y) { return (x + y) % 2 == 0 ? kRed : kBlue; }),
+       {kRed, kBlue}},
       {"checkerboard of 2 x 2 squares",
        MakeImage32(60, 40, [&](int32_t x, int32_t y) { return (x / 2 + y / 2) % 2 == 0 ? kRed : kBlue; }),
        {kRed, kBlue}},
       {"rgb noise",
        MakeImage32(60, 30,
                    [&](int32_t, int32_t) {
-                     return DisplayRgb{static_cast<uint8_t>(channel(noise)), static_cast<uint8_t>(channel(noise)),
+                     return DisplayRgb{static_cast<uint8_t>(channel(noise)),
+                                       static_cast<uint8_t>(channel(noise)),
                                        static_cast<uint8_t>(channel(noise))};
                    }),
        {}},

@@ -48,7 +48,9 @@ std::map<uint64_t, PathRecord> PathsOf(const Document& document) {
   return paths;
 }
 
-bool Finite(RealPoint point) { return std::isfinite(point.h) && std::isfinite(point.v); }
+bool Finite(RealPoint point) {
+  return std::isfinite(point.h) && std::isfinite(point.v);
+}
 
 PathSegment Corner(float h, float v) {
   PathSegment segment;
@@ -81,7 +83,8 @@ std::vector<PathArt> RandomPaths(uint32_t seed) {
         // Every third join is an almost smooth corner, its out handle a few
         // degrees off.
         const float kink = i % 3 == 0 ? 0.05f + 0.1f * unit(random) : 0.0f;
-        const float oh = th * std::cos(kink) - tv * std::sin(kink), ov = th * std::sin(kink) + tv * std::cos(kink);
+        const float oh = th * std::cos(kink) - tv * std::sin(kink),
+                    ov = th * std::sin(kink) + tv * std::cos(kink);
         segment.out = RealPoint{segment.p.h + handle * oh, segment.p.v + handle * ov};
         segment.corner = kink != 0;
       }
@@ -107,8 +110,8 @@ std::vector<PathArt> RandomPaths(uint32_t seed) {
   const float left = 50 + 100 * unit(random), bottom = 50 + 100 * unit(random);
   const float width = 40 + 100 * unit(random), height = 30 + 100 * unit(random);
   const float cut = 1 + 3 * unit(random);
-  const RealPoint corners[4] = {{left, bottom}, {left + width, bottom}, {left + width, bottom + height},
-                                {left, bottom + height}};
+  const RealPoint corners[4] = {
+      {left, bottom}, {left + width, bottom}, {left + width, bottom + height}, {left, bottom + height}};
   std::vector<PathSegment> segments;
   for (int k = 0; k < 4; ++k) {
     const RealPoint c = corners[k], previous = corners[(k + 3) % 4], next = corners[(k + 1) % 4];
@@ -205,9 +208,10 @@ class CorrectionPropertiesTest : public ToolClickTest {
   void SelectTwoAnchors() {
     Document& document = host().document();
     document.Walk([&](ArtId art) {
-      PathArt* path = document.Art().Path(art) != nullptr && document.Art().Attributes(art, host::kArtLocked) == 0
-                          ? document.Art().EditPath(art)
-                          : nullptr;
+      PathArt* path =
+          document.Art().Path(art) != nullptr && document.Art().Attributes(art, host::kArtLocked) == 0
+              ? document.Art().EditPath(art)
+              : nullptr;
       if (path == nullptr || path->SegmentCount() < 2) return host::WalkStep::kContinue;
       EXPECT_EQ(path->SetSelectState(0, host::SegmentSelectState::kAnchor), kNoError);
       EXPECT_EQ(path->SetSelectState(1, host::SegmentSelectState::kAnchor), kNoError);

@@ -11,8 +11,8 @@
 
 #include "curves/three_point_circle.h"
 #include "curves_test_fixture.h"
-#include "raster/handle_lock.h"
 #include "graph/contour_graph.h"
+#include "raster/handle_lock.h"
 
 namespace contorneum {
 namespace {

@@ -29,7 +29,8 @@ class PrimitiveRefinementTest : public CurvesTest {
     piece.p3 = RealPoint{b.x, b.y};
     BinomialTable binomial;
     EXPECT_EQ(binomial.Build(), kNoError);
-    EXPECT_EQ(RefinePrimitive(RefinementInput{outline, binomial, tolerance}, nullptr, &piece, nullptr), kNoError);
+    EXPECT_EQ(RefinePrimitive(RefinementInput{outline, binomial, tolerance}, nullptr, &piece, nullptr),
+              kNoError);
     return piece;
   }
 };

@@ -1,10 +1,11 @@
 // A failure reaches the user as the message of the error table for its code,
 // and the code itself.
+#include "frame/error_reporter.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "frame/error_reporter.h"
 #include "plugin_host_fixture.h"
 
 namespace contorneum {
@@ -25,7 +26,8 @@ TEST_F(ErrorReporterTest, ShowsTheTableMessageAndTheCodeText) {
       {kNoSelectionError, "You must select a path first.", "!sel"},
       {kOutOfMemoryError, kMemory, "-108"},
       {271, kMemory, "271"},
-      {kTooManySegmentsError, "Contorneum cannot complete because a path has too many anchor points.", "SEGM"},
+      {kTooManySegmentsError, "Contorneum cannot complete because a path has too many anchor points.",
+       "SEGM"},
       {kColorListError, "Error in Color List.", "!COL"},
       {kVectorizeError, "Error during vectorization.", "!VEC"},
       {FourCharCode("!NCL"), "Contorneum cannot find two distinct colors in this image.", "!NCL"},

@@ -118,7 +118,8 @@ TEST_F(LifecycleTest, ShutdownWithoutPalettesWritesPreferencesAndFreesTheBlock) 
 TEST_F(LifecycleTest, FailedStartupIsReportedAndShutdownStillFreesTheBlock) {
   controls().SetMenuGroupsRefused(true);
   EXPECT_EQ(host().Startup(), FourCharCode("MGRP"));
-  EXPECT_EQ(LastDialogLine(), "Contorneum Error: Contorneum cannot complete because of an unknown error. (MGRP)");
+  EXPECT_EQ(LastDialogLine(),
+            "Contorneum Error: Contorneum cannot complete because of an unknown error. (MGRP)");
   EXPECT_EQ(host().memory().LiveBlockCount("globals"), 1u);
   EXPECT_EQ(Stop(), kNoError);
   EXPECT_EQ(host().memory().LiveBlockCount("globals"), 0u);

@@ -17,7 +17,9 @@ namespace {
 
 using MessageRoutingTest = PluginHostTest;
 
-MenuItemRef ToolsMenuItem(host::Host& host) { return host.registrations().menuItems[0]->ref(); }
+MenuItemRef ToolsMenuItem(host::Host& host) {
+  return host.registrations().menuItems[0]->ref();
+}
 
 TEST_F(MessageRoutingTest, AMissingSuiteFailsEveryRoutedMessageAndTheCountComesBack) {
   struct Case {
@@ -40,7 +42,8 @@ TEST_F(MessageRoutingTest, AMissingSuiteFailsEveryRoutedMessageAndTheCountComesB
     EXPECT_EQ(SuiteNestingCount(), 0);
     EXPECT_EQ(host().suites().Outstanding(), outstanding);
     if (c.dialogShown) {
-      EXPECT_EQ(LastDialogLine(), "Contorneum Error: Contorneum cannot complete because of an unknown error. (S!Fd)");
+      EXPECT_EQ(LastDialogLine(),
+                "Contorneum Error: Contorneum cannot complete because of an unknown error. (S!Fd)");
     } else {
       EXPECT_TRUE(host().recordedDialogs().dialogs().empty());
     }
@@ -63,7 +66,8 @@ TEST_F(MessageRoutingTest, MenuUpdateChangesNothingAndACommandWithoutPaletteIsNo
 TEST_F(MessageRoutingTest, DoActionRunsOnlyWithAZeroSubject) {
   // A black 4 x 4 square (above the default Ignore Dust of 8 pixels) on white:
   // playing the action adds a group.
-  const std::string pbm = std::string("P1 6 6\n0 0 0 0 0 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 0 0 0 0 0\n");
+  const std::string pbm =
+      std::string("P1 6 6\n0 0 0 0 0 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 1 1 1 1 0\n0 0 0 0 0 0\n");
   host::StatusOr<host::RasterImage> image =
       host::DecodeRasterImage(std::vector<uint8_t>(pbm.begin(), pbm.end()), "square.pbm", {});
   ASSERT_TRUE(image.ok()) << image.message();
@@ -119,8 +123,10 @@ TEST_F(MessageRoutingTest, AnnotationDrawingNeedsADeviceContext) {
   Start();
   AnnotatorRef dragee = host().registrations().annotators[0]->ref();
   DocumentViewRef view = host().views()[0]->ref();
-  EXPECT_EQ(host().SendAnnotationMessage(dragee, kSelectorAnnotationDraw, view, nullptr), kNoDeviceContextError);
-  EXPECT_EQ(LastDialogLine(), "Contorneum Error: Contorneum cannot complete because of an unknown error. (-50)");
+  EXPECT_EQ(host().SendAnnotationMessage(dragee, kSelectorAnnotationDraw, view, nullptr),
+            kNoDeviceContextError);
+  EXPECT_EQ(LastDialogLine(),
+            "Contorneum Error: Contorneum cannot complete because of an unknown error. (-50)");
   EXPECT_EQ(host().SendAnnotationMessage(dragee, kSelectorAnnotationInvalidate, view), kNoError);
 }
 

@@ -1,5 +1,7 @@
 // The settings block: defaults, stored preferences, Reset to Defaults and the
 // rules that keep dependent settings consistent.
+#include "frame/preferences.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <variant>
 
 #include "frame/plugin_globals.h"
-#include "frame/preferences.h"
 #include "plugin_host_fixture.h"
 
 namespace contorneum {
@@ -192,7 +193,8 @@ TEST(ResetToDefaultsTest, ResetsOnlyTheCurrentToolsSettings) {
               c.vectorize);
     EXPECT_EQ(g.ExtractOneColor == 0 && g.ExtractNumColors == 0, c.extract);
     EXPECT_EQ(g.SharpenTolerance == 1.5 && g.SharpenMinAngle == 20, c.sharpen);
-    EXPECT_EQ(g.AlignPointUseRefAngle == 0 && g.AlignPointTolerance == 1.5 && g.alignReferenceAngle == 0, c.align);
+    EXPECT_EQ(g.AlignPointUseRefAngle == 0 && g.AlignPointTolerance == 1.5 && g.alignReferenceAngle == 0,
+              c.align);
     EXPECT_EQ(g.SmoothTolerance == 10, c.smooth);
     EXPECT_EQ(g.SuppPointsTolerance == 0.15, c.simplify);
   }
@@ -206,7 +208,8 @@ TEST(DependentSettingsTest, ChoicesKeepTheirDependentsConsistent) {
     int32_t trapAfter, whiteAfter, useAngleAfter;
   };
   const Case cases[] = {
-      {"black and white", [](PluginGlobals& g) { ApplyMethodChoice(g, kMethodBlackAndWhite); }, 0, 1, 1, 0, 0},
+      {"black and white", [](PluginGlobals& g) { ApplyMethodChoice(g, kMethodBlackAndWhite); }, 0, 1, 1, 0,
+       0},
       {"mask path", [](PluginGlobals& g) { ApplyMethodChoice(g, kMethodMaskPath); }, 0, 0, 1, 0, 0},
       {"colors keeps both", [](PluginGlobals& g) { ApplyMethodChoice(g, kMethodColors); }, 0, 1, 0, 1, 0},
       {"overlap without white", [](PluginGlobals& g) { ApplyNestedAreasChoice(g, 0); }, 1, 0, 0, 1, 0},

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,11 +71,16 @@ TEST_F(CorrectionPagesTest, EachPageShowsExactlyItsItems) {
     int32_t lastItem;  // the lowest item, which the palette's height follows
   };
   const Case cases[] = {
-      {kRightDrawingTool, true, {20}, 20},          {kRightDrawingTool, false, {20}, 20},
-      {kSharpenCornersTool, true, Range(21, 30), 30}, {kSharpenCornersTool, false, Range(21, 24), 24},
-      {kAlignPointsTool, true, Range(31, 40), 40},    {kAlignPointsTool, false, Range(31, 33), 33},
-      {kSmoothPointsTool, true, Range(41, 47), 47},   {kSmoothPointsTool, false, Range(41, 44), 44},
-      {kSimplifyPathTool, true, Range(48, 54), 54},   {kSimplifyPathTool, false, Range(48, 51), 51},
+      {kRightDrawingTool, true, {20}, 20},
+      {kRightDrawingTool, false, {20}, 20},
+      {kSharpenCornersTool, true, Range(21, 30), 30},
+      {kSharpenCornersTool, false, Range(21, 24), 24},
+      {kAlignPointsTool, true, Range(31, 40), 40},
+      {kAlignPointsTool, false, Range(31, 33), 33},
+      {kSmoothPointsTool, true, Range(41, 47), 47},
+      {kSmoothPointsTool, false, Range(41, 44), 44},
+      {kSimplifyPathTool, true, Range(48, 54), 54},
+      {kSimplifyPathTool, false, Range(48, 51), 51},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("tool " + std::to_string(c.tool) + (c.showOptions ? " with options" : " without options"));
@@ -474,7 +479,8 @@ TEST_F(CorrectionPagesTest, TheTipsComeInTheHostsLanguage) {
 // that an item names is among its resources (negative numbers are the host's).
 TEST_F(CorrectionPagesTest, BothLanguagesHaveThePagesAndTheirPictures) {
   const host::PluginResources& resources = *host().resources();
-  const host::DialogDescription* english = resources.FindDialog(host::kLanguageEnglish, kToolSettingsDialogId);
+  const host::DialogDescription* english =
+      resources.FindDialog(host::kLanguageEnglish, kToolSettingsDialogId);
   const host::DialogDescription* french = resources.FindDialog(host::kLanguageFrench, kToolSettingsDialogId);
   ASSERT_NE(english, nullptr);
   ASSERT_NE(french, nullptr);

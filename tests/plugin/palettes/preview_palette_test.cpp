@@ -38,7 +38,8 @@ class PreviewPaletteTest : public ToolClickTest {
     EXPECT_EQ(path.AssignSegments(segments), kNoError);
     path.SetClosed(closed);
     path.SetAllSelectStates(host::SegmentSelectState::kAnchor);
-    for (size_t i = 0; i < states.size(); ++i) EXPECT_EQ(path.SetSelectState(static_cast<int32_t>(i), states[i]), kNoError);
+    for (size_t i = 0; i < states.size(); ++i)
+      EXPECT_EQ(path.SetSelectState(static_cast<int32_t>(i), states[i]), kNoError);
     host::ArtId created;
     EXPECT_EQ(document.Art().NewArt(host::ArtBody{std::move(path)}, host::PaintOrder::kInsideOnBottom,
                                     document.FindLayer(layer)->group, &created),
@@ -55,7 +56,8 @@ class PreviewPaletteTest : public ToolClickTest {
     if (image == nullptr) return ink;
     const host::ToolkitImage& picture = *host::ToolkitImage::FromRef(image);
     for (int32_t row = 0; row < picture.height(); ++row)
-      for (int32_t x = 0; x < picture.width(); ++x) ink.push_back(picture.At(x, row).red != 65535 || picture.At(x, row).blue != 65535);
+      for (int32_t x = 0; x < picture.width(); ++x)
+        ink.push_back(picture.At(x, row).red != 65535 || picture.At(x, row).blue != 65535);
     return ink;
   }
 
@@ -67,7 +69,9 @@ class PreviewPaletteTest : public ToolClickTest {
   }
 };
 
-host::PathSegment Corner(float h, float v) { return host::PathSegment{{h, v}, {h, v}, {h, v}, true}; }
+host::PathSegment Corner(float h, float v) {
+  return host::PathSegment{{h, v}, {h, v}, {h, v}, true};
+}
 
 // Three bands of 100 x 100 pixels: dark red, green (both dark) and light blue.
 constexpr Rgb8 kBands[] = {{150, 20, 20}, {40, 160, 40}, {170, 200, 255}};
@@ -75,14 +79,19 @@ constexpr Rgb8 kWhite{255, 255, 255};
 constexpr Rgb8 kBlack{0, 0, 0};
 constexpr int32_t kAreaWidth = 208, kAreaHeight = 180;
 
-PixelColor Colour16(const Rgb8& c) { return PixelColor{0, Wide(c.red), Wide(c.green), Wide(c.blue)}; }
+PixelColor Colour16(const Rgb8& c) {
+  return PixelColor{0, Wide(c.red), Wide(c.green), Wide(c.blue)};
+}
 
 Rgb8 PictureAt(const host::ToolkitImage& picture, int32_t x, int32_t y) {
   const PixelColor c = picture.At(x, y);
-  return Rgb8{static_cast<uint8_t>(c.red >> 8), static_cast<uint8_t>(c.green >> 8), static_cast<uint8_t>(c.blue >> 8)};
+  return Rgb8{static_cast<uint8_t>(c.red >> 8), static_cast<uint8_t>(c.green >> 8),
+              static_cast<uint8_t>(c.blue >> 8)};
 }
 
-bool Same(const Rgb8& a, const Rgb8& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+bool Same(const Rgb8& a, const Rgb8& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
 // Band k's centre in the picture: the 300 x 100 image fitted into 208 x 180
 // with 4 pixels on the limiting side (scale 2/3), centred, moved by scroll.
@@ -147,11 +156,11 @@ TEST_F(PreviewPaletteTest, EachZoomStepIsTheCubeRootOfTwo) {
     double scale;
   };
   const Case cases[] = {
-      {208, 180, 8, 8, 1.0},        // the width limits: (208 - 8) / 200
-      {408, 80, 8, 8, 0.72},        // the height limits: (80 - 8) / 100
-      {208, 180, 8, 11, 2.0},       // three steps double
-      {208, 180, 8, 5, 0.5},        // and halve
-      {5000, 5000, 8, 8, 10.0},     // never above 10 before the zoom
+      {208, 180, 8, 8, 1.0},     // the width limits: (208 - 8) / 200
+      {408, 80, 8, 8, 0.72},     // the height limits: (80 - 8) / 100
+      {208, 180, 8, 11, 2.0},    // three steps double
+      {208, 180, 8, 5, 0.5},     // and halve
+      {5000, 5000, 8, 8, 10.0},  // never above 10 before the zoom
       {5000, 5000, 8, 11, 20.0},
   };
   for (const Case& c : cases) {
@@ -169,7 +178,8 @@ TEST_F(PreviewPaletteTest, ThePreviewOfEachToolMatchesWhatApplyingGives) {
     std::vector<host::PathSegment> path;
   };
   const Case cases[] = {
-      {"smooth", kSmoothPointsTool,
+      {"smooth",
+       kSmoothPointsTool,
        {Corner(0, 0), host::PathSegment{{50, 0}, {40, 0}, {60, 1}, true}, Corner(100, 0)}},
       {"align", kAlignPointsTool, {Corner(0, 0), Corner(50, 0.5f), Corner(100, 0)}},
       {"right drawing", kRightDrawingTool, {Corner(0, 0), Corner(100, 3)}},
@@ -222,7 +232,8 @@ class RasterPreviewTest : public PreviewPaletteTest {
   std::vector<Rgb8> BandColours(int32_t scroll = 0) {
     const host::ToolkitImage& picture = *host::ToolkitImage::FromRef(PreviewImage());
     std::vector<Rgb8> colours;
-    for (int32_t k = 0; k < 3; ++k) colours.push_back(PictureAt(picture, BandCentre(k, 200.0 / 300, scroll), 90));
+    for (int32_t k = 0; k < 3; ++k)
+      colours.push_back(PictureAt(picture, BandCentre(k, 200.0 / 300, scroll), 90));
     return colours;
   }
 };
@@ -252,8 +263,8 @@ TEST_F(RasterPreviewTest, TheImageIsShownClassifiedByEachMethod) {
     ASSERT_EQ(Render(), kNoError);
     const std::vector<Rgb8> colours = BandColours();
     for (int32_t k = 0; k < 3; ++k) {
-      EXPECT_TRUE(Same(colours[k], c.expected[k]))
-          << "band " << k << ": " << int(colours[k].red) << "," << int(colours[k].green) << "," << int(colours[k].blue);
+      EXPECT_TRUE(Same(colours[k], c.expected[k])) << "band " << k << ": " << int(colours[k].red) << ","
+                                                   << int(colours[k].green) << "," << int(colours[k].blue);
     }
     EXPECT_TRUE(host().document().SameContent(before)) << "the temporary raster is gone";
   }
@@ -287,7 +298,9 @@ TEST_F(RasterPreviewTest, ThePaletteDrawsThePictureWhenTheToolkitPaintsAndLeaves
   EXPECT_FALSE(gTemporaryArtFlag);
   const host::ItemPicture picture = host::ComposeItemPicture(Item(1));
   ASSERT_EQ(picture.width, kAreaWidth);
-  auto at = [&](int32_t x, int32_t y) { return &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3]; };
+  auto at = [&](int32_t x, int32_t y) {
+    return &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
+  };
   EXPECT_EQ(at(BandCentre(0), 90)[0], 0) << "black and white by default";
   EXPECT_EQ(at(BandCentre(2), 90)[0], 255);
   EXPECT_EQ(at(10, kAreaHeight - 1)[0], 0) << "the area's bottom line";
@@ -345,11 +358,11 @@ TEST_F(PreviewPaletteTest, AMarqueeSelectsTheSameWhileThePreviewPaintsBetweenIts
   StartShown();
   using State = host::SegmentSelectState;
   const std::vector<State> none(7, State::kNone);
-  const host::ArtId corner = AddPath({Corner(0, 300), Corner(0, 100), host::PathSegment{{5, 30}, {2, 50}, {8, 20}, false},
-                                      host::PathSegment{{15, 15}, {10, 20}, {20, 10}, false},
-                                      host::PathSegment{{30, 5}, {20, 8}, {50, 2}, false}, Corner(100, 0),
-                                      Corner(300, 0)},
-                                     false, none);
+  const host::ArtId corner =
+      AddPath({Corner(0, 300), Corner(0, 100), host::PathSegment{{5, 30}, {2, 50}, {8, 20}, false},
+               host::PathSegment{{15, 15}, {10, 20}, {20, 10}, false},
+               host::PathSegment{{30, 5}, {20, 8}, {50, 2}, false}, Corner(100, 0), Corner(300, 0)},
+              false, none);
   ASSERT_EQ(SelectTool(kSharpenCornersTool), kNoError);
   gGlobals->ShowPreview = 1;
   const RealPoint points[] = {{110, -10}, {50, 50}, {-10, 110}};
@@ -407,7 +420,8 @@ TEST_F(PreviewPaletteTest, TheSimplifyPathPreviewDrawsItsResult) {
   StartShown();
   ASSERT_EQ(SelectTool(kSimplifyPathTool), kNoError);
   using State = host::SegmentSelectState;
-  AddPath({Corner(0, 0), Corner(50, 0.2f), Corner(100, 0)}, false, {State::kNone, State::kAnchor, State::kNone});
+  AddPath({Corner(0, 0), Corner(50, 0.2f), Corner(100, 0)}, false,
+          {State::kNone, State::kAnchor, State::kNone});
   gGlobals->SuppPointsTolerance = 5;
   gGlobals->ShowOriginal = 0;
   gGlobals->ShowPreview = 1;

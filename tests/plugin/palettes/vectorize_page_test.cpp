@@ -53,7 +53,8 @@ TEST_F(VectorizePageTest, ThePageShowsItsItemsWithTheStoredSettingsAndTips) {
   };
   const Case cases[] = {
       {host::kLanguageEnglish, 1, "Tolerance:", ""},
-      {host::kLanguageEnglish, 2, "2.5", "Maximum distance between the pixels' outline and the curves, in pixels"},
+      {host::kLanguageEnglish, 2, "2.5",
+       "Maximum distance between the pixels' outline and the curves, in pixels"},
       {host::kLanguageEnglish, 3, "Ignore Dust:", ""},
       {host::kLanguageEnglish, 4, "12", "Areas smaller than this number of pixels are ignored"},
       {host::kLanguageEnglish, 5, "Method:", ""},
@@ -62,7 +63,8 @@ TEST_F(VectorizePageTest, ThePageShowsItsItemsWithTheStoredSettingsAndTips) {
       {host::kLanguageEnglish, 11, "", "Overlap: nested areas are stacked on the areas around them"},
       {host::kLanguageEnglish, 12, "Include White", "Vectorize the white areas too"},
       {host::kLanguageFrench, 1, "Tolérance :", ""},
-      {host::kLanguageFrench, 2, "2.5", "Distance maximale entre le contour des pixels et les courbes, en pixels"},
+      {host::kLanguageFrench, 2, "2.5",
+       "Distance maximale entre le contour des pixels et les courbes, en pixels"},
       {host::kLanguageFrench, 9, "Zones imbriquées :", ""},
       {host::kLanguageFrench, 12, "Inclure le blanc", "Vectoriser aussi les zones blanches"},
   };

@@ -1,4 +1,6 @@
 // Growable arrays in host memory handles, against the real memory suite.
+#include "raster/handle_array.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "plugin_host_fixture.h"
-#include "raster/handle_array.h"
 #include "raster/handle_lock.h"
 
 namespace contorneum {

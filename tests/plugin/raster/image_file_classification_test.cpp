@@ -26,7 +26,8 @@ TEST_F(ImageFileClassificationTest, DarkPixelsOfEveryFileKindBecomeBlack) {
       {"PBM: 1 is black", std::string("P4 3 1\n") + char(0b10100000), {1, 0, 1}},
       {"PGM: luminance", std::string("P5 3 1 255\n") + char(0) + char(200) + char(100), {1, 0, 1}},
       {"plain PGM", "P2 3 1 255\n0 255 127\n", {1, 0, 1}},
-      {"PPM", std::string("P6 2 1 255\n") + char(250) + char(250) + char(250) + char(10) + char(20) + char(30),
+      {"PPM",
+       std::string("P6 2 1 255\n") + char(250) + char(250) + char(250) + char(10) + char(20) + char(30),
        {0, 1}},
   };
   for (const Case& c : cases) {

@@ -10,7 +10,6 @@
 #include "frame/host_suites.h"
 #include "selection_fixture.h"
 #include "tools/raster_hit_test.h"
-#include "tools/raster_hit_test.h"
 
 namespace contorneum {
 namespace {

@@ -28,7 +28,8 @@ class ToolMouseSelectionTest : public SelectionDocumentTest {
     if (gGlobals->toolSettingsPalette == nullptr) {
       if (ErrorCode error = host().Notify(kNotifierApplicationStarted)) return error;
     }
-    if (ErrorCode error = host().SendToolMessage(Tool(tool), kSelectorToolSelect, RealPoint{0, 0})) return error;
+    if (ErrorCode error = host().SendToolMessage(Tool(tool), kSelectorToolSelect, RealPoint{0, 0}))
+      return error;
     EXPECT_EQ(gGlobals->currentTool, tool);
     return kNoError;
   }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "curves/fit_primitive.h"
-#include "raster/handle_array.h"
 #include "graph/contour_graph.h"
+#include "raster/handle_array.h"
 #include "vectorize/path_emission.h"
 #include "vectorize/vectorize_command.h"
 #include "vectorize_fixture.h"

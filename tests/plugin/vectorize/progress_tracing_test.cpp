@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "frame/stage_progress.h"
 #include "text_image.h"
 #include "vectorize/boundary_tracing.h"
 #include "vectorize/colour_cleanup.h"
 #include "vectorize/region_building.h"
-#include "frame/stage_progress.h"
 
 namespace contorneum {
 namespace {
